@@ -1,0 +1,405 @@
+#include "toolkit/console/console.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+constexpr int LightGrey = 7;
+constexpr int MaxFieldBytes = 4096;
+constexpr int InputPollMs = 25;
+constexpr int SleepLookMs = 50;
+
+ConsoleScreen screen;
+int foreground = LightGrey;
+int background = 0;
+bool pendingLineEnd = false;
+
+int keyQueue[ConsoleKeyQueueSize];
+int keyHead = 0;
+int keyCount = 0;
+bool keyPressed = false;
+
+volatile std::sig_atomic_t quitRequested = 0;
+void (*quitHandler)() = nullptr;
+
+// Until a real back end is installed the console works silently on the real clock.
+void nullPresent(const ConsoleScreen&) {}
+void nullPoll() {}
+int64_t steadyNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+void realSleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void nullBeep() {}
+void nullClose() {}
+
+ConsoleBackend backend{nullPresent, nullPoll, steadyNowMs, realSleep, nullBeep, nullClose};
+
+int colorNumber(int value) { return ((value % 16) + 16) % 16; }
+uint8_t currentAttr() { return static_cast<uint8_t>(foreground + 16 * background); }
+void touch() { ++screen.version; }
+
+void blankRow(int row) {
+    for (int col = 0; col < ConsoleMaxColumns; ++col) screen.cells[row - 1][col] = {' ', currentAttr()};
+}
+
+void scrollUp() {
+    for (int row = 1; row < screen.rows; ++row) {
+        for (int col = 0; col < ConsoleMaxColumns; ++col)
+            screen.cells[row - 1][col] = screen.cells[row][col];
+    }
+    blankRow(screen.rows);
+    touch();
+}
+
+// Output may leave the cursor one row below the view; the scroll happens only when more
+// output needs that row.
+void settleRow() {
+    if (screen.cursorRow > screen.rows) {
+        scrollUp();
+        screen.cursorRow = screen.rows;
+    }
+}
+
+void putChar(uint8_t ch) {
+    settleRow();
+    screen.cells[screen.cursorRow - 1][screen.cursorCol - 1] = {ch, currentAttr()};
+    if (++screen.cursorCol > screen.columns) {
+        screen.cursorCol = 1;
+        ++screen.cursorRow;
+    }
+}
+
+void writeByte(uint8_t ch) {
+    switch (ch) {
+        case 7:
+            backend.beep();
+            break;
+        case 8:
+            settleRow();
+            if (screen.cursorCol > 1) --screen.cursorCol;
+            break;
+        case 9:
+            do {
+                putChar(' ');
+            } while ((screen.cursorCol - 1) % 8 != 0);
+            break;
+        case 10:
+            settleRow();
+            screen.cursorCol = 1;
+            ++screen.cursorRow;
+            break;
+        case 13:
+            settleRow();
+            screen.cursorCol = 1;
+            break;
+        default:
+            putChar(ch);
+    }
+}
+
+void checkQuit() {
+    if (!quitRequested) return;
+    quitRequested = 0;
+    if (quitHandler) quitHandler();
+    consoleExit(0);
+}
+
+void present() {
+    checkQuit();
+    backend.present(screen);
+}
+
+void sleepMs(int ms) {
+    if (ms > 0) backend.sleepMs(ms);
+    checkQuit();
+}
+
+// One look at the keyboard for consoleSleep: takes and clears the key-pressed flag.
+bool lookForKey() {
+    backend.pollInput();
+    bool pressed = keyPressed;
+    keyPressed = false;
+    return pressed;
+}
+
+// ---- Line input ------------------------------------------------------------------------
+
+struct LineEdit {
+    std::string line;
+    size_t pos = 0;
+    int startRow = 1;
+    int startCol = 1;
+    size_t shownLength = 0;
+};
+
+size_t lineCapacity(const LineEdit& edit) {
+    return static_cast<size_t>(screen.rows * screen.columns - edit.startCol);
+}
+
+// Places the cursor at character index of the line, scrolling when it lies below the view.
+void placeCursor(LineEdit& edit, size_t index) {
+    int linear = edit.startCol - 1 + static_cast<int>(index);
+    int row = edit.startRow + linear / screen.columns;
+    while (row > screen.rows) {
+        scrollUp();
+        --edit.startRow;
+        --row;
+    }
+    consoleLocate(row, linear % screen.columns + 1);
+}
+
+void redrawLine(LineEdit& edit) {
+    consoleLocate(edit.startRow, edit.startCol);
+    std::string shown = edit.line;
+    if (shown.size() < edit.shownLength) shown.append(edit.shownLength - shown.size(), ' ');
+    for (char ch : shown) {
+        if (screen.cursorRow > screen.rows) --edit.startRow;
+        putChar(static_cast<uint8_t>(ch));
+    }
+    edit.shownLength = edit.line.size();
+    placeCursor(edit, edit.pos);
+}
+
+void insertText(LineEdit& edit, const std::string& text) {
+    if (edit.line.size() + text.size() > lineCapacity(edit)) {
+        backend.beep();
+        return;
+    }
+    edit.line.insert(edit.pos, text);
+    edit.pos += text.size();
+}
+
+// Applies one key; returns true when the key ends the edit.
+bool editKey(LineEdit& edit, const std::string& key) {
+    auto isExtended = [&key](int scan) {
+        return key.size() == 2 && static_cast<uint8_t>(key[0]) == 255 &&
+               static_cast<uint8_t>(key[1]) == scan;
+    };
+    const size_t width = static_cast<size_t>(screen.columns);
+    uint8_t first = static_cast<uint8_t>(key[0]);
+    if (key.size() == 1) {
+        if (first == 13 || first == 10) return true;
+        if (first >= 32) {
+            insertText(edit, key);
+        } else if (first == 8 && edit.pos > 0) {
+            edit.line.erase(--edit.pos, 1);
+        } else if (first == 9) {
+            insertText(edit, std::string(8 - edit.pos % 8, ' '));
+        } else if (first == 27) {
+            edit.line.clear();
+            edit.pos = 0;
+        }
+    } else if (isExtended(83)) {  // Del
+        if (edit.pos < edit.line.size())
+            edit.line.erase(edit.pos, 1);
+        else
+            backend.beep();
+    } else if (isExtended(75)) {  // Left
+        if (edit.pos > 0) --edit.pos;
+    } else if (isExtended(77)) {  // Right
+        if (edit.pos < edit.line.size()) ++edit.pos;
+    } else if (isExtended(71)) {  // Home
+        edit.pos = 0;
+    } else if (isExtended(79)) {  // End
+        edit.pos = edit.line.size();
+    } else if (isExtended(72)) {  // Up
+        if (edit.pos >= width) edit.pos -= width;
+    } else if (isExtended(80)) {  // Down
+        if (edit.pos + width <= edit.line.size()) edit.pos += width;
+    }
+    return false;
+}
+
+}  // namespace
+
+void consoleReset() {
+    screen.columns = ConsoleMaxColumns;
+    screen.rows = ConsoleMaxRows;
+    foreground = LightGrey;
+    background = 0;
+    for (int row = 1; row <= ConsoleMaxRows; ++row) blankRow(row);
+    screen.cursorRow = 1;
+    screen.cursorCol = 1;
+    screen.cursorVisible = true;
+    pendingLineEnd = false;
+    keyHead = 0;
+    keyCount = 0;
+    keyPressed = false;
+    quitRequested = 0;
+    touch();
+}
+
+void consoleUseBackend(const ConsoleBackend& newBackend) { backend = newBackend; }
+
+const ConsoleScreen& consoleScreen() { return screen; }
+
+void consoleQueueKey(int keyCode) {
+    keyPressed = true;
+    if (keyCount == ConsoleKeyQueueSize) return;
+    keyQueue[(keyHead + keyCount) % ConsoleKeyQueueSize] = keyCode;
+    ++keyCount;
+}
+
+std::string consoleKeyString(int keyCode) {
+    if (keyCode >= ConsoleExtendedKey)
+        return {'\xFF', static_cast<char>(keyCode - ConsoleExtendedKey)};
+    return std::string(1, static_cast<char>(keyCode));
+}
+
+void consoleSetSize(int columns, int rows) {
+    if (columns > 0) screen.columns = std::min(columns, ConsoleMaxColumns);
+    if (rows > 0) screen.rows = std::min(rows, ConsoleMaxRows);
+    screen.cursorRow = std::min(screen.cursorRow, screen.rows);
+    screen.cursorCol = std::min(screen.cursorCol, screen.columns);
+    pendingLineEnd = false;
+    touch();
+}
+
+void consoleLocate(int row, int column, int cursor) {
+    int newRow = row == 0 ? screen.cursorRow : row;
+    int newCol = column == 0 ? screen.cursorCol : column;
+    if (newRow < 1 || newRow > screen.rows || newCol < 1 || newCol > screen.columns) return;
+    screen.cursorRow = newRow;
+    screen.cursorCol = newCol;
+    if (cursor == 0 || cursor == 1) screen.cursorVisible = cursor == 1;
+    pendingLineEnd = false;
+    touch();
+}
+
+ConsoleColors consoleColor(std::optional<int> newForeground, std::optional<int> newBackground) {
+    ConsoleColors previous{foreground, background};
+    if (newForeground) foreground = colorNumber(*newForeground);
+    if (newBackground) background = colorNumber(*newBackground);
+    return previous;
+}
+
+void consolePrint(const std::string& text, bool lineEnd) {
+    if (pendingLineEnd) {
+        pendingLineEnd = false;
+        screen.cursorCol = 1;
+        ++screen.cursorRow;
+        settleRow();
+    }
+    for (char ch : text) writeByte(static_cast<uint8_t>(ch));
+    if (lineEnd) {
+        writeByte(13);
+        writeByte(10);
+    }
+    // Output that ends just past the bottom row leaves the cursor on the bottom-right
+    // cell; the scroll waits for more output, so a status line on row 25 never scrolls.
+    if (screen.cursorRow > screen.rows) {
+        screen.cursorRow = screen.rows;
+        screen.cursorCol = screen.columns;
+        pendingLineEnd = true;
+    }
+    touch();
+}
+
+void consoleClear() {
+    for (int row = 1; row <= screen.rows; ++row) blankRow(row);
+    screen.cursorRow = 1;
+    screen.cursorCol = 1;
+    pendingLineEnd = false;
+    touch();
+}
+
+std::string consoleInkey() {
+    present();
+    backend.pollInput();
+    if (keyCount == 0) return {};
+    int code = keyQueue[keyHead];
+    keyHead = (keyHead + 1) % ConsoleKeyQueueSize;
+    --keyCount;
+    return consoleKeyString(code);
+}
+
+void consoleSleep(int ms) {
+    present();
+    if (ms == -1) {
+        while (!lookForKey()) sleepMs(SleepLookMs);
+        return;
+    }
+    if (ms < 0) return;
+    int remaining = ms;
+    if (ms >= 100) {
+        while (remaining > SleepLookMs) {
+            if (lookForKey()) return;
+            sleepMs(SleepLookMs);
+            remaining -= SleepLookMs;
+        }
+    }
+    sleepMs(remaining);
+}
+
+void consoleDelay(int ms) {
+    present();
+    sleepMs(ms);
+}
+
+void consoleBeep() { backend.beep(); }
+
+int consoleCursorRow() { return screen.cursorRow; }
+
+int consoleCursorCol() { return screen.cursorCol; }
+
+std::string consoleFirstField(const std::string& line) {
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) return {};
+    std::string field;
+    if (line[start] == '"') {
+        size_t close = line.find('"', start + 1);
+        field = line.substr(start + 1, close == std::string::npos ? close : close - start - 1);
+    } else {
+        field = line.substr(start, line.find(',', start) - start);
+    }
+    if (field.size() > MaxFieldBytes) field.resize(MaxFieldBytes);
+    return field;
+}
+
+std::string consoleInput(const std::string& prompt, bool question) {
+    consolePrint(question ? prompt + "? " : prompt);
+    bool wasVisible = screen.cursorVisible;
+    LineEdit edit;
+    if (pendingLineEnd) {  // the prompt filled the bottom row: typing starts on a new one
+        scrollUp();
+        pendingLineEnd = false;
+        screen.cursorCol = 1;
+    }
+    edit.startRow = screen.cursorRow;
+    edit.startCol = screen.cursorCol;
+    consoleLocate(0, 0, 1);
+    for (;;) {
+        std::string key = consoleInkey();
+        if (key.empty()) {
+            consoleSleep(InputPollMs);
+            continue;
+        }
+        if (editKey(edit, key)) break;
+        redrawLine(edit);
+    }
+    placeCursor(edit, edit.line.size());
+    consolePrint("", true);
+    screen.cursorVisible = wasVisible;
+    touch();
+    return consoleFirstField(edit.line);
+}
+
+void consoleRequestQuit() { quitRequested = 1; }
+
+void consoleSetQuitHandler(void (*handler)()) { quitHandler = handler; }
+
+void consoleExit(int status) {
+    backend.present(screen);
+    backend.close();
+    std::exit(status);
+}
+
+namespace {
+// The console is ready before the program's first statement.
+const bool consoleReady = (consoleReset(), true);
+}  // namespace

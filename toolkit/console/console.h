@@ -1,0 +1,83 @@
+#pragma once
+// The text console every screen draws on and reads keys from: an 80 x 25 window of
+// (byte, attribute) cells, a cursor, the current colours and a queue of key strings.
+// The model lives here; a back end (the real terminal, or the headless one the tests
+// use) shows it and feeds it keys and time.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+inline constexpr int ConsoleMaxColumns = 80;
+inline constexpr int ConsoleMaxRows = 25;
+inline constexpr int ConsoleKeyQueueSize = 512;
+// A key code of this value or above is an extended key: 256 + its scan code.
+inline constexpr int ConsoleExtendedKey = 256;
+
+struct ConsoleColors {
+    int foreground;
+    int background;
+};
+
+void consoleSetSize(int columns, int rows);
+// row or column 0 keeps the current value; cursor 1 shows it, 0 hides it, -1 leaves it.
+void consoleLocate(int row, int column, int cursor = -1);
+// Sets the given colours (modulo 16) and returns the pair that was current before.
+ConsoleColors consoleColor(std::optional<int> foreground = std::nullopt,
+                           std::optional<int> background = std::nullopt);
+void consolePrint(const std::string& text, bool lineEnd = false);
+void consoleClear();
+std::string consoleInkey();
+void consoleSleep(int ms);
+void consoleDelay(int ms);
+void consoleBeep();
+int consoleCursorRow();
+int consoleCursorCol();
+std::string consoleInput(const std::string& prompt, bool question);
+
+// The first field of a typed line, as consoleInput returns it.
+std::string consoleFirstField(const std::string& line);
+// The key string of a key code: one byte, or 255 and the scan code.
+std::string consoleKeyString(int keyCode);
+
+// Ends the process with the display restored; every way out of the program comes here.
+[[noreturn]] void consoleExit(int status);
+// Asks for a clean end at the next key poll or wait (safe to call from a signal handler).
+void consoleRequestQuit();
+// Runs once before the display is restored when the program ends on a quit request,
+// so the program can put the board back as it was.
+void consoleSetQuitHandler(void (*handler)());
+
+// ---- The model, as back ends and tests see it ----------------------------------------
+struct ConsoleCell {
+    uint8_t ch;
+    uint8_t attr;  // foreground + 16 x background
+};
+
+struct ConsoleScreen {
+    ConsoleCell cells[ConsoleMaxRows][ConsoleMaxColumns];
+    int columns;  // the window, at most ConsoleMaxColumns x ConsoleMaxRows
+    int rows;
+    int cursorRow;  // 1-based
+    int cursorCol;
+    bool cursorVisible;
+    uint64_t version;  // changes whenever anything visible changes
+};
+
+const ConsoleScreen& consoleScreen();
+
+struct ConsoleBackend {
+    void (*present)(const ConsoleScreen& screen);  // bring the display up to date
+    void (*pollInput)();                           // queue waiting keys with consoleQueueKey
+    int64_t (*nowMs)();                            // a steady clock in milliseconds
+    void (*sleepMs)(int ms);
+    void (*beep)();
+    void (*close)();  // restore the display before the process ends
+};
+
+void consoleUseBackend(const ConsoleBackend& backend);
+// Adds a key code to the key queue (dropped when the queue is full) and sets the
+// key-pressed flag.
+void consoleQueueKey(int keyCode);
+// Back to the state at program start: blank 80 x 25 screen, light grey on black,
+// cursor at 1,1 and shown, empty key queue.
+void consoleReset();

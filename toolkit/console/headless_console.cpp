@@ -1,0 +1,102 @@
+#include "toolkit/console/headless_console.h"
+
+#include <deque>
+#include <stdexcept>
+
+#include "toolkit/console/console.h"
+
+namespace {
+
+struct ScheduledKey {
+    int64_t atMs;
+    int code;
+};
+
+std::deque<ScheduledKey> scheduled;
+int64_t now = 0;
+int64_t lastDelivery = 0;
+int64_t stallLimit = 10 * 60 * 1000;
+int beeps = 0;
+int presents = 0;
+
+int keyCodeOf(const std::string& keyString) {
+    auto first = static_cast<uint8_t>(keyString[0]);
+    if (first == 255 && keyString.size() > 1)
+        return ConsoleExtendedKey + static_cast<uint8_t>(keyString[1]);
+    return first;
+}
+
+void schedule(int code, int64_t atMs) {
+    int64_t when = atMs < 0 ? now : atMs;
+    auto it = scheduled.end();
+    while (it != scheduled.begin() && std::prev(it)->atMs > when) --it;
+    scheduled.insert(it, {when, code});
+}
+
+void headlessPresent(const ConsoleScreen&) { ++presents; }
+
+void headlessPoll() {
+    while (!scheduled.empty() && scheduled.front().atMs <= now) {
+        consoleQueueKey(scheduled.front().code);
+        scheduled.pop_front();
+        lastDelivery = now;
+    }
+}
+
+int64_t headlessClock() { return now; }
+
+void headlessSleep(int ms) {
+    now += ms;
+    if (scheduled.empty() && now - lastDelivery > stallLimit)
+        throw std::runtime_error("headless console: waiting for a key that will never come");
+}
+
+void headlessBeep() { ++beeps; }
+void headlessClose() {}
+
+const ConsoleCell& cell(int row, int column) {
+    return consoleScreen().cells[row - 1][column - 1];
+}
+
+}  // namespace
+
+void headlessOpen() {
+    scheduled.clear();
+    now = 0;
+    lastDelivery = 0;
+    stallLimit = 10 * 60 * 1000;
+    beeps = 0;
+    presents = 0;
+    consoleUseBackend({headlessPresent, headlessPoll, headlessClock, headlessSleep, headlessBeep,
+                       headlessClose});
+    consoleReset();
+}
+
+void headlessKey(const std::string& keyString, int64_t atMs) {
+    if (!keyString.empty()) schedule(keyCodeOf(keyString), atMs);
+}
+
+void headlessType(const std::string& text, int64_t atMs) {
+    for (char ch : text) schedule(static_cast<uint8_t>(ch), atMs);
+}
+
+int64_t headlessNow() { return now; }
+int headlessPendingKeys() { return static_cast<int>(scheduled.size()); }
+int headlessBeeps() { return beeps; }
+int headlessPresents() { return presents; }
+
+std::string headlessRow(int row) { return headlessText(row, 1, ConsoleMaxColumns); }
+
+std::string headlessText(int row, int column, int length) {
+    std::string text;
+    for (int col = column; col < column + length && col <= ConsoleMaxColumns; ++col)
+        text += static_cast<char>(cell(row, col).ch);
+    return text;
+}
+
+int headlessFg(int row, int column) { return cell(row, column).attr % 16; }
+int headlessBg(int row, int column) { return cell(row, column).attr / 16; }
+int headlessCursorRow() { return consoleScreen().cursorRow; }
+int headlessCursorCol() { return consoleScreen().cursorCol; }
+bool headlessCursorVisible() { return consoleScreen().cursorVisible; }
+void headlessSetStallLimit(int64_t ms) { stallLimit = ms; }

@@ -1,0 +1,35 @@
+#pragma once
+// A console back end without a terminal, for tests and benchmarks: keys are scripted in
+// advance on a virtual clock (sleeps take no real time) and the screen is read back cell
+// by cell.
+#include <cstdint>
+#include <string>
+
+// Installs the headless back end and resets the console and the virtual clock to 0.
+void headlessOpen();
+
+// Schedules a key string (one byte, or 255 and a scan code) to arrive at virtual time
+// atMs; without a time it arrives at once. Several key strings may be given in one text
+// (headlessType types each byte as one key).
+void headlessKey(const std::string& keyString, int64_t atMs = -1);
+void headlessType(const std::string& text, int64_t atMs = -1);
+
+int64_t headlessNow();
+// Keys scheduled and not yet delivered to the console's key queue.
+int headlessPendingKeys();
+int headlessBeeps();
+// How many times the back end was asked to bring the display up to date.
+int headlessPresents();
+
+// Reading the screen back (rows and columns 1-based).
+std::string headlessRow(int row);  // the row's bytes, full width
+std::string headlessText(int row, int column, int length);
+int headlessFg(int row, int column);
+int headlessBg(int row, int column);
+int headlessCursorRow();
+int headlessCursorCol();
+bool headlessCursorVisible();
+
+// A wait for a key that no script will ever deliver fails the test instead of hanging:
+// past this much virtual time without a pending key the back end throws.
+void headlessSetStallLimit(int64_t ms);
