@@ -7,7 +7,7 @@
 namespace {
 
 class ConsoleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { headlessOpen(); }
 };
 
@@ -122,7 +122,8 @@ TEST_F(ConsoleTest, InkeyReturnsKeyStringsInOrder) {
 TEST_F(ConsoleTest, KeyQueueHolds512Keys) {
     headlessType(std::string(600, 'k'));
     int taken = 0;
-    while (!consoleInkey().empty()) ++taken;
+    while (!consoleInkey().empty())
+        ++taken;
     EXPECT_EQ(taken, ConsoleKeyQueueSize);
 }
 
@@ -185,12 +186,14 @@ TEST_P(FirstFieldTest, CutsTheFirstField) {
     EXPECT_EQ(consoleFirstField(GetParam().line), GetParam().field);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, FirstFieldTest,
-    ::testing::Values(FieldCase{"", ""}, FieldCase{"   ", ""}, FieldCase{"123,456", "123"},
-                      FieldCase{"  \t\"a, b\" rest", "a, b"}, FieldCase{" \"open, end", "open, end"},
-                      FieldCase{"ab \"c\" d ", "ab \"c\" d "}, FieldCase{",x", ""},
-                      FieldCase{"9600 baud", "9600 baud"}));
+INSTANTIATE_TEST_SUITE_P(Lines, FirstFieldTest,
+                         ::testing::Values(FieldCase{"", ""}, FieldCase{"   ", ""},
+                                           FieldCase{"123,456", "123"},
+                                           FieldCase{"  \t\"a, b\" rest", "a, b"},
+                                           FieldCase{" \"open, end", "open, end"},
+                                           FieldCase{"ab \"c\" d ", "ab \"c\" d "},
+                                           FieldCase{",x", ""},
+                                           FieldCase{"9600 baud", "9600 baud"}));
 
 TEST(FirstFieldLimit, TakesAtMost4096Bytes) {
     EXPECT_EQ(consoleFirstField(std::string(5000, 'a')).size(), 4096u);

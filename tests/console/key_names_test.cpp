@@ -8,7 +8,7 @@
 namespace {
 
 class KeyWaitTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { headlessOpen(); }
 };
 

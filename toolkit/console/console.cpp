@@ -33,18 +33,29 @@ int64_t steadyNowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-void realSleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void realSleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 void nullBeep() {}
+void nullPalette(int, int, int, int) {}
 void nullClose() {}
 
-ConsoleBackend backend{nullPresent, nullPoll, steadyNowMs, realSleep, nullBeep, nullClose};
+ConsoleBackend backend{nullPresent, nullPoll,    steadyNowMs, realSleep,
+                       nullBeep,    nullPalette, nullClose};
 
-int colorNumber(int value) { return ((value % 16) + 16) % 16; }
-uint8_t currentAttr() { return static_cast<uint8_t>(foreground + 16 * background); }
-void touch() { ++screen.version; }
+int colorNumber(int value) {
+    return ((value % 16) + 16) % 16;
+}
+uint8_t currentAttr() {
+    return static_cast<uint8_t>(foreground + 16 * background);
+}
+void touch() {
+    ++screen.version;
+}
 
 void blankRow(int row) {
-    for (int col = 0; col < ConsoleMaxColumns; ++col) screen.cells[row - 1][col] = {' ', currentAttr()};
+    for (int col = 0; col < ConsoleMaxColumns; ++col)
+        screen.cells[row - 1][col] = {' ', currentAttr()};
 }
 
 void scrollUp() {
@@ -222,7 +233,8 @@ void consoleReset() {
     screen.rows = ConsoleMaxRows;
     foreground = LightGrey;
     background = 0;
-    for (int row = 1; row <= ConsoleMaxRows; ++row) blankRow(row);
+    for (int row = 1; row <= ConsoleMaxRows; ++row)
+        blankRow(row);
     screen.cursorRow = 1;
     screen.cursorCol = 1;
     screen.cursorVisible = true;
@@ -234,9 +246,13 @@ void consoleReset() {
     touch();
 }
 
-void consoleUseBackend(const ConsoleBackend& newBackend) { backend = newBackend; }
+void consoleUseBackend(const ConsoleBackend& newBackend) {
+    backend = newBackend;
+}
 
-const ConsoleScreen& consoleScreen() { return screen; }
+const ConsoleScreen& consoleScreen() {
+    return screen;
+}
 
 void consoleQueueKey(int keyCode) {
     keyPressed = true;
@@ -285,7 +301,8 @@ void consolePrint(const std::string& text, bool lineEnd) {
         ++screen.cursorRow;
         settleRow();
     }
-    for (char ch : text) writeByte(static_cast<uint8_t>(ch));
+    for (char ch : text)
+        writeByte(static_cast<uint8_t>(ch));
     if (lineEnd) {
         writeByte(13);
         writeByte(10);
@@ -301,7 +318,8 @@ void consolePrint(const std::string& text, bool lineEnd) {
 }
 
 void consoleClear() {
-    for (int row = 1; row <= screen.rows; ++row) blankRow(row);
+    for (int row = 1; row <= screen.rows; ++row)
+        blankRow(row);
     screen.cursorRow = 1;
     screen.cursorCol = 1;
     pendingLineEnd = false;
@@ -321,7 +339,8 @@ std::string consoleInkey() {
 void consoleSleep(int ms) {
     present();
     if (ms == -1) {
-        while (!lookForKey()) sleepMs(SleepLookMs);
+        while (!lookForKey())
+            sleepMs(SleepLookMs);
         return;
     }
     if (ms < 0) return;
@@ -341,11 +360,21 @@ void consoleDelay(int ms) {
     sleepMs(ms);
 }
 
-void consoleBeep() { backend.beep(); }
+void consoleBeep() {
+    backend.beep();
+}
 
-int consoleCursorRow() { return screen.cursorRow; }
+void consoleSetPalette(int colour, int red, int green, int blue) {
+    backend.setPalette(colorNumber(colour), red, green, blue);
+}
 
-int consoleCursorCol() { return screen.cursorCol; }
+int consoleCursorRow() {
+    return screen.cursorRow;
+}
+
+int consoleCursorCol() {
+    return screen.cursorCol;
+}
 
 std::string consoleFirstField(const std::string& line) {
     size_t start = line.find_first_not_of(" \t");
@@ -389,9 +418,13 @@ std::string consoleInput(const std::string& prompt, bool question) {
     return consoleFirstField(edit.line);
 }
 
-void consoleRequestQuit() { quitRequested = 1; }
+void consoleRequestQuit() {
+    quitRequested = 1;
+}
 
-void consoleSetQuitHandler(void (*handler)()) { quitHandler = handler; }
+void consoleSetQuitHandler(void (*handler)()) {
+    quitHandler = handler;
+}
 
 void consoleExit(int status) {
     backend.present(screen);

@@ -33,6 +33,8 @@ void consoleBeep();
 int consoleCursorRow();
 int consoleCursorCol();
 std::string consoleInput(const std::string& prompt, bool question);
+// Sets the shade of one of the 16 colour numbers (each component 0..255).
+void consoleSetPalette(int colour, int red, int green, int blue);
 
 // The first field of a typed line, as consoleInput returns it.
 std::string consoleFirstField(const std::string& line);
@@ -71,6 +73,7 @@ struct ConsoleBackend {
     int64_t (*nowMs)();                            // a steady clock in milliseconds
     void (*sleepMs)(int ms);
     void (*beep)();
+    void (*setPalette)(int colour, int red, int green, int blue);
     void (*close)();  // restore the display before the process ends
 };
 

@@ -1,6 +1,8 @@
 #include "toolkit/console/headless_console.h"
 
+#include <algorithm>
 #include <deque>
+#include <iterator>
 #include <stdexcept>
 
 #include "toolkit/console/console.h"
@@ -18,6 +20,7 @@ int64_t lastDelivery = 0;
 int64_t stallLimit = 10 * 60 * 1000;
 int beeps = 0;
 int presents = 0;
+int palette[16];
 
 int keyCodeOf(const std::string& keyString) {
     auto first = static_cast<uint8_t>(keyString[0]);
@@ -29,11 +32,14 @@ int keyCodeOf(const std::string& keyString) {
 void schedule(int code, int64_t atMs) {
     int64_t when = atMs < 0 ? now : atMs;
     auto it = scheduled.end();
-    while (it != scheduled.begin() && std::prev(it)->atMs > when) --it;
+    while (it != scheduled.begin() && std::prev(it)->atMs > when)
+        --it;
     scheduled.insert(it, {when, code});
 }
 
-void headlessPresent(const ConsoleScreen&) { ++presents; }
+void headlessPresent(const ConsoleScreen&) {
+    ++presents;
+}
 
 void headlessPoll() {
     while (!scheduled.empty() && scheduled.front().atMs <= now) {
@@ -43,7 +49,9 @@ void headlessPoll() {
     }
 }
 
-int64_t headlessClock() { return now; }
+int64_t headlessClock() {
+    return now;
+}
 
 void headlessSleep(int ms) {
     now += ms;
@@ -51,7 +59,12 @@ void headlessSleep(int ms) {
         throw std::runtime_error("headless console: waiting for a key that will never come");
 }
 
-void headlessBeep() { ++beeps; }
+void headlessBeep() {
+    ++beeps;
+}
+void headlessSetPalette(int colour, int red, int green, int blue) {
+    palette[colour] = red * 65536 + green * 256 + blue;
+}
 void headlessClose() {}
 
 const ConsoleCell& cell(int row, int column) {
@@ -67,8 +80,9 @@ void headlessOpen() {
     stallLimit = 10 * 60 * 1000;
     beeps = 0;
     presents = 0;
+    std::fill(std::begin(palette), std::end(palette), -1);
     consoleUseBackend({headlessPresent, headlessPoll, headlessClock, headlessSleep, headlessBeep,
-                       headlessClose});
+                       headlessSetPalette, headlessClose});
     consoleReset();
 }
 
@@ -77,15 +91,29 @@ void headlessKey(const std::string& keyString, int64_t atMs) {
 }
 
 void headlessType(const std::string& text, int64_t atMs) {
-    for (char ch : text) schedule(static_cast<uint8_t>(ch), atMs);
+    for (char ch : text)
+        schedule(static_cast<uint8_t>(ch), atMs);
 }
 
-int64_t headlessNow() { return now; }
-int headlessPendingKeys() { return static_cast<int>(scheduled.size()); }
-int headlessBeeps() { return beeps; }
-int headlessPresents() { return presents; }
+int64_t headlessNow() {
+    return now;
+}
+int headlessPendingKeys() {
+    return static_cast<int>(scheduled.size());
+}
+int headlessBeeps() {
+    return beeps;
+}
+int headlessPalette(int colour) {
+    return palette[colour];
+}
+int headlessPresents() {
+    return presents;
+}
 
-std::string headlessRow(int row) { return headlessText(row, 1, ConsoleMaxColumns); }
+std::string headlessRow(int row) {
+    return headlessText(row, 1, ConsoleMaxColumns);
+}
 
 std::string headlessText(int row, int column, int length) {
     std::string text;
@@ -94,9 +122,21 @@ std::string headlessText(int row, int column, int length) {
     return text;
 }
 
-int headlessFg(int row, int column) { return cell(row, column).attr % 16; }
-int headlessBg(int row, int column) { return cell(row, column).attr / 16; }
-int headlessCursorRow() { return consoleScreen().cursorRow; }
-int headlessCursorCol() { return consoleScreen().cursorCol; }
-bool headlessCursorVisible() { return consoleScreen().cursorVisible; }
-void headlessSetStallLimit(int64_t ms) { stallLimit = ms; }
+int headlessFg(int row, int column) {
+    return cell(row, column).attr % 16;
+}
+int headlessBg(int row, int column) {
+    return cell(row, column).attr / 16;
+}
+int headlessCursorRow() {
+    return consoleScreen().cursorRow;
+}
+int headlessCursorCol() {
+    return consoleScreen().cursorCol;
+}
+bool headlessCursorVisible() {
+    return consoleScreen().cursorVisible;
+}
+void headlessSetStallLimit(int64_t ms) {
+    stallLimit = ms;
+}

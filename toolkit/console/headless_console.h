@@ -18,6 +18,8 @@ int64_t headlessNow();
 // Keys scheduled and not yet delivered to the console's key queue.
 int headlessPendingKeys();
 int headlessBeeps();
+// The shade last set for a colour number as red * 65536 + green * 256 + blue, or -1.
+int headlessPalette(int colour);
 // How many times the back end was asked to bring the display up to date.
 int headlessPresents();
 
