@@ -376,6 +376,10 @@ int consoleCursorCol() {
     return screen.cursorCol;
 }
 
+int64_t consoleClockMs() {
+    return backend.nowMs();
+}
+
 std::string consoleFirstField(const std::string& line) {
     size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos) return {};

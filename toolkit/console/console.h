@@ -32,6 +32,8 @@ void consoleDelay(int ms);
 void consoleBeep();
 int consoleCursorRow();
 int consoleCursorCol();
+// The back end's steady clock in milliseconds (virtual time under the headless back end).
+int64_t consoleClockMs();
 std::string consoleInput(const std::string& prompt, bool question);
 // Sets the shade of one of the 16 colour numbers (each component 0..255).
 void consoleSetPalette(int colour, int red, int green, int blue);
