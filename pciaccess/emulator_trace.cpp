@@ -1,0 +1,63 @@
+#include "pciaccess/emulator_trace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include "pciaccess/access_log.h"
+#include "pciaccess/signal_safe_text.h"
+
+namespace {
+
+// The longest line is a CALL of ReadDWBuffer: name, four arguments and the result.
+constexpr int LineCapacity = 160;
+
+int traceFd = -1;
+
+void writeLine(char* line, char* end) {
+    if (traceFd < 0) return;
+    *end++ = '\n';
+    ssize_t written = write(traceFd, line, static_cast<size_t>(end - line));
+    (void)written;  // the trace is for tests; a full disk shows as a short trace
+}
+
+}  // namespace
+
+bool emuTraceOpen(const std::string& path, std::string& reason) {
+    emuTraceClose();
+    if (path.empty()) return true;
+    traceFd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (traceFd >= 0) return true;
+    reason = "cannot open the trace file " + path + ": " + systemError(errno);
+    return false;
+}
+
+void emuTraceClose() {
+    if (traceFd >= 0) close(traceFd);
+    traceFd = -1;
+}
+
+void emuTraceCall(const char* entryPoint, std::initializer_list<TraceArg> args, int32_t result) {
+    char line[LineCapacity];
+    char* out = appendText(appendText(line, "CALL "), entryPoint);
+    for (const TraceArg& arg : args) {
+        *out++ = ' ';
+        out = arg.pointer ? appendText(out, "*") : appendHex(out, arg.value);
+    }
+    out = appendHex(appendText(out, " -> "), static_cast<uint32_t>(result));
+    writeLine(line, out);
+}
+
+void emuTraceConfig(bool write, uint32_t offset, uint32_t length) {
+    char line[LineCapacity];
+    char* out = appendHex(appendText(line, write ? "CFG W " : "CFG R "), offset);
+    out = appendHex(appendText(out, " "), length);
+    writeLine(line, out);
+}
+
+void emuTraceAccess(bool write, uint32_t offset, uint8_t value) {
+    char line[LineCapacity];
+    char* out = appendHex(appendText(line, write ? "W " : "R "), offset);
+    out = appendHex(appendText(out, " "), value, 2);
+    writeLine(line, out);
+}

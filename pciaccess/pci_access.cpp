@@ -1,0 +1,231 @@
+// The fifteen entry points: argument checks, the choice of back end and the trace of calls.
+#include "pciaccess/pci_access.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "pciaccess/access_backend.h"
+#include "pciaccess/access_log.h"
+#include "pciaccess/emulator_backend.h"
+#include "pciaccess/emulator_trace.h"
+#include "pciaccess/sysfs_backend.h"
+
+namespace {
+
+constexpr int32_t Failed = -1;
+constexpr int32_t ConfigRead = -1;
+constexpr int32_t ConfigWrite = 0;
+
+const AccessBackend* backend = nullptr;  // the back end of the open board, if any
+
+int32_t result(bool ok) {
+    return ok ? 0 : Failed;
+}
+
+// Runs one entry point: failures it logs carry its name, and the emulator's trace gets a line.
+template <typename Work>
+int32_t serve(const char* entryPoint, std::initializer_list<TraceArg> args, Work work) {
+    accessLogContext(entryPoint);
+    int32_t value = work();
+    emuTraceCall(entryPoint, args, value);
+    return value;
+}
+
+const AccessBackend* chooseBackend() {
+    const char* name = std::getenv("PCIACCESS_BACKEND");
+    if (!name || !*name || std::strcmp(name, "sysfs") == 0) return &sysfsBackend();
+    if (std::strcmp(name, "emulator") == 0) return &emulatorBackend();
+    accessLogFailure(std::string("unknown PCIACCESS_BACKEND \"") + name + "\" (sysfs or emulator)");
+    return nullptr;
+}
+
+bool boardIsOpen() {
+    if (backend) return true;
+    accessLogFailure("no board is open (InitPCIAccess has not succeeded)");
+    return false;
+}
+
+// Whether count accesses of width bytes from offset lie inside the board memory.
+bool memoryReachable(int32_t offset, uint64_t count, int width, int32_t selector) {
+    if (!boardIsOpen()) return false;
+    if (selector != 0) {
+        accessLogFailure("selector " + std::to_string(selector) +
+                         " is not served; 0 selects the board memory");
+        return false;
+    }
+    uint64_t size = backend->memorySize();
+    if (size == 0) {
+        accessLogFailure("the board memory is not mapped (Mmap first)");
+        return false;
+    }
+    if (offset < 0 || offset % width != 0 || offset + count * width > size) {
+        accessLogFailure("offset " + std::to_string(offset) + " for " + std::to_string(count) +
+                         " access(es) of " + std::to_string(width) +
+                         " byte(s) is outside the board memory of " + std::to_string(size) +
+                         " bytes or not aligned");
+        return false;
+    }
+    return true;
+}
+
+int32_t readAt(int32_t offset, int32_t selector, int width) {
+    uint32_t value = 0;
+    if (!memoryReachable(offset, 1, width, selector)) return Failed;
+    if (!backend->access(static_cast<uint32_t>(offset), width, value, false)) return Failed;
+    return static_cast<int32_t>(value);
+}
+
+int32_t writeAt(int32_t value, int32_t offset, int32_t selector, int width) {
+    if (!memoryReachable(offset, 1, width, selector)) return Failed;
+    uint32_t bits = static_cast<uint32_t>(value) & (width == 4 ? ~0u : (1u << (8 * width)) - 1);
+    return result(backend->access(static_cast<uint32_t>(offset), width, bits, true));
+}
+
+// Moves count 32-bit words, one access each, from the board memory into `into` or from `from`
+// into the board memory (exactly one of them is given).
+int32_t transferWords(uint8_t* into, const uint8_t* from, uint32_t count, int32_t offset,
+                      int32_t selector) {
+    if (!into && !from) {
+        accessLogFailure("no buffer");
+        return Failed;
+    }
+    if (!memoryReachable(offset, count, 4, selector)) return Failed;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t value = 0;
+        if (from) std::memcpy(&value, from + 4 * i, 4);
+        if (!backend->access(static_cast<uint32_t>(offset) + 4 * i, 4, value, from != nullptr))
+            return Failed;
+        if (into) std::memcpy(into + 4 * i, &value, 4);
+    }
+    return 0;
+}
+
+int32_t openBoard(int32_t vendorId, int32_t deviceId, int32_t index) {
+    if (backend) {
+        accessLogFailure("a board is already open (Close first)");
+        return Failed;
+    }
+    const AccessBackend* chosen = chooseBackend();
+    if (!chosen || !chosen->open(vendorId, deviceId, index)) return Failed;
+    backend = chosen;
+    return 0;
+}
+
+int32_t closeBoard() {
+    if (!boardIsOpen()) return Failed;
+    backend->close();
+    backend = nullptr;
+    return 0;
+}
+
+int32_t transferConfig(void* buffer, int32_t length, int32_t offset, int32_t direction) {
+    if (!boardIsOpen()) return Failed;
+    if (!buffer || length < 0 || offset < 0 ||
+        (direction != ConfigRead && direction != ConfigWrite)) {
+        accessLogFailure("invalid transfer: length " + std::to_string(length) + ", offset " +
+                         std::to_string(offset) + ", direction " + std::to_string(direction) +
+                         " (-1 reads, 0 writes)");
+        return Failed;
+    }
+    return result(backend->config(static_cast<uint8_t*>(buffer), static_cast<uint32_t>(length),
+                                  static_cast<uint32_t>(offset), direction == ConfigWrite));
+}
+
+int32_t mapMemory(void** address) {
+    if (!boardIsOpen()) return Failed;
+    if (!address) {
+        accessLogFailure("no place to store the address");
+        return Failed;
+    }
+    return result(backend->map(address));
+}
+
+int32_t unmapMemory(void* address) {
+    return result(boardIsOpen() && backend->unmap(address));
+}
+
+int32_t noDmaMemory() {
+    accessLogFailure("DMA memory needs a kernel driver for the board; this library has none");
+    return Failed;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t InitPCIAccess(int32_t vendorId, int32_t deviceId, int32_t index) {
+    int32_t value = serve("InitPCIAccess", {vendorId, deviceId, index},
+                          [&] { return openBoard(vendorId, deviceId, index); });
+    if (value != 0) emuTraceClose();
+    return value;
+}
+
+int32_t Close(void) {
+    int32_t value = serve("Close", {}, [] { return closeBoard(); });
+    emuTraceClose();
+    return value;
+}
+
+int32_t ReadDW(int32_t offset, int32_t selector) {
+    return serve("ReadDW", {offset, selector}, [&] { return readAt(offset, selector, 4); });
+}
+
+int32_t WriteDW(int32_t value, int32_t offset, int32_t selector) {
+    return serve("WriteDW", {value, offset, selector},
+                 [&] { return writeAt(value, offset, selector, 4); });
+}
+
+int32_t ReadW(int32_t offset, int32_t selector) {
+    return serve("ReadW", {offset, selector}, [&] { return readAt(offset, selector, 2); });
+}
+
+int32_t WriteW(int32_t value, int32_t offset, int32_t selector) {
+    return serve("WriteW", {value, offset, selector},
+                 [&] { return writeAt(value, offset, selector, 2); });
+}
+
+int32_t ReadB(int32_t offset, int32_t selector) {
+    return serve("ReadB", {offset, selector}, [&] { return readAt(offset, selector, 1); });
+}
+
+int32_t WriteB(int32_t value, int32_t offset, int32_t selector) {
+    return serve("WriteB", {value, offset, selector},
+                 [&] { return writeAt(value, offset, selector, 1); });
+}
+
+int32_t ReadDWBuffer(void* buffer, uint32_t count, int32_t offset, int32_t selector) {
+    return serve("ReadDWBuffer", {buffer, count, offset, selector}, [&] {
+        return transferWords(static_cast<uint8_t*>(buffer), nullptr, count, offset, selector);
+    });
+}
+
+int32_t WriteDWBuffer(const void* buffer, uint32_t count, int32_t offset, int32_t selector) {
+    return serve("WriteDWBuffer", {buffer, count, offset, selector}, [&] {
+        auto* from = static_cast<const uint8_t*>(buffer);
+        return transferWords(nullptr, from, count, offset, selector);
+    });
+}
+
+int32_t AllocateMemory(void** address, uint32_t size) {
+    return serve("AllocateMemory", {address, size}, [] { return noDmaMemory(); });
+}
+
+int32_t ReleaseMemory(void* address) {
+    return serve("ReleaseMemory", {address}, [] { return noDmaMemory(); });
+}
+
+int32_t ReadWriteConfigSpace(void* buffer, int32_t length, int32_t offset, int32_t direction) {
+    return serve("ReadWriteConfigSpace", {buffer, length, offset, direction},
+                 [&] { return transferConfig(buffer, length, offset, direction); });
+}
+
+int32_t Mmap(void** address, int32_t reserved1, int32_t reserved2) {
+    return serve("Mmap", {address, reserved1, reserved2}, [&] { return mapMemory(address); });
+}
+
+int32_t MUnmap(void* address) {
+    return serve("MUnmap", {address}, [&] { return unmapMemory(address); });
+}
+
+}  // extern "C"

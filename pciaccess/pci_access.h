@@ -1,0 +1,68 @@
+#pragma once
+// PCIAccessDll: the board access library the tool loads by name at start-up. It opens a board
+// by PCI vendor and device identifier, maps its memory into the process and moves bytes to and
+// from its memory and configuration space. Two back ends serve these entry points, chosen by
+// the library's own environment variable PCIACCESS_BACKEND: `sysfs` (the default) drives a real
+// board through /sys/bus/pci, `emulator` a simulated board with the receive logger.
+//
+// Every result is a 32-bit integer: 0 for success and -1 for a failure, whose reason goes to
+// PCIAccessDll.log in the working directory (or the file PCIACCESS_LOG names). The read entry
+// points return the value read, or -1 (all ones, as a failed bus read gives) on a failure.
+#include <stdint.h>
+
+#if defined(PCIACCESS_BUILDING)
+#define PCIACCESS_EXPORT __attribute__((visibility("default")))
+#else
+#define PCIACCESS_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Opens the index-th board (0 = the first) with these identifiers.
+PCIACCESS_EXPORT int32_t InitPCIAccess(int32_t vendorId, int32_t deviceId, int32_t index);
+// Releases the board, its mapping and everything else the library holds.
+PCIACCESS_EXPORT int32_t Close(void);
+// Single accesses of board memory at a byte offset; selector 0 is the mapped memory.
+PCIACCESS_EXPORT int32_t ReadDW(int32_t offset, int32_t selector);
+PCIACCESS_EXPORT int32_t WriteDW(int32_t value, int32_t offset, int32_t selector);
+PCIACCESS_EXPORT int32_t ReadW(int32_t offset, int32_t selector);
+PCIACCESS_EXPORT int32_t WriteW(int32_t value, int32_t offset, int32_t selector);
+PCIACCESS_EXPORT int32_t ReadB(int32_t offset, int32_t selector);
+PCIACCESS_EXPORT int32_t WriteB(int32_t value, int32_t offset, int32_t selector);
+// count 32-bit words, one access each, from ascending offsets.
+PCIACCESS_EXPORT int32_t ReadDWBuffer(void* buffer, uint32_t count, int32_t offset,
+                                      int32_t selector);
+PCIACCESS_EXPORT int32_t WriteDWBuffer(const void* buffer, uint32_t count, int32_t offset,
+                                       int32_t selector);
+// DMA memory for the board; neither back end can provide it.
+PCIACCESS_EXPORT int32_t AllocateMemory(void** address, uint32_t size);
+PCIACCESS_EXPORT int32_t ReleaseMemory(void* address);
+// direction -1 reads configuration space into buffer, 0 writes buffer into it.
+PCIACCESS_EXPORT int32_t ReadWriteConfigSpace(void* buffer, int32_t length, int32_t offset,
+                                              int32_t direction);
+// Maps the board memory and stores its base into *address; the two further arguments are 0.
+PCIACCESS_EXPORT int32_t Mmap(void** address, int32_t reserved1, int32_t reserved2);
+PCIACCESS_EXPORT int32_t MUnmap(void* address);
+
+// The entry points as the tool binds them with dlsym.
+typedef int32_t (*InitPCIAccessFn)(int32_t, int32_t, int32_t);
+typedef int32_t (*CloseFn)(void);
+typedef int32_t (*ReadDWFn)(int32_t, int32_t);
+typedef int32_t (*WriteDWFn)(int32_t, int32_t, int32_t);
+typedef int32_t (*ReadWFn)(int32_t, int32_t);
+typedef int32_t (*WriteWFn)(int32_t, int32_t, int32_t);
+typedef int32_t (*ReadBFn)(int32_t, int32_t);
+typedef int32_t (*WriteBFn)(int32_t, int32_t, int32_t);
+typedef int32_t (*ReadDWBufferFn)(void*, uint32_t, int32_t, int32_t);
+typedef int32_t (*WriteDWBufferFn)(const void*, uint32_t, int32_t, int32_t);
+typedef int32_t (*AllocateMemoryFn)(void**, uint32_t);
+typedef int32_t (*ReleaseMemoryFn)(void*);
+typedef int32_t (*ReadWriteConfigSpaceFn)(void*, int32_t, int32_t, int32_t);
+typedef int32_t (*MmapFn)(void**, int32_t, int32_t);
+typedef int32_t (*MUnmapFn)(void*);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,26 @@
+#pragma once
+// The serial line the emulated board's receive logger listens to, chosen by
+// PCIACCESS_EMU_SERIAL:
+//   generator  (the default) readable, timestamped text lines of 64 bytes each, such as
+//              "14:03:27.512 RX line 0000042: emulated board, generator source" + CR LF,
+//              stamped with the local time of day at which the line's first byte arrives
+//   none       a silent line
+//   a path     a tty device (set raw, and to the logger's baud rate, any rate through
+//              termios2 and BOTHER), a pseudo-terminal, a FIFO or a file (its bytes, once),
+//              read without blocking: what the line has not delivered yet is simply not there
+// The logger pulls bytes from here inside the fault handler: everything but opening and
+// closing is async-signal-safe.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+bool serialOpen(const std::string& source, std::string& reason);
+void serialClose();
+// Up to max bytes that the line has delivered; firstByteNs is the clock time at which the
+// first of them arrived and nsPerByte the time each byte takes on the line.
+size_t serialReceive(uint8_t* buffer, size_t max, uint64_t firstByteNs, uint64_t nsPerByte);
+// Skips up to count bytes without producing them; returns how many were skipped (only the
+// generator can: a real line's bytes have to be read).
+uint64_t serialDiscard(uint64_t count);
+// Follows the logger's baud rate where the line has one (a tty).
+void serialSetBaud(uint32_t baud);
