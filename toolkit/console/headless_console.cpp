@@ -4,17 +4,22 @@
 #include <deque>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include "toolkit/console/console.h"
+#include "toolkit/console/key_decoder.h"
 
 namespace {
 
+// A key code, or (code -1) raw terminal input for the key decoder.
 struct ScheduledKey {
     int64_t atMs;
     int code;
+    std::string input;
 };
 
 std::deque<ScheduledKey> scheduled;
+KeyDecoder decoder;
 int64_t now = 0;
 int64_t lastDelivery = 0;
 int64_t stallLimit = 10 * 60 * 1000;
@@ -29,24 +34,35 @@ int keyCodeOf(const std::string& keyString) {
     return first;
 }
 
-void schedule(int code, int64_t atMs) {
+void schedule(int code, int64_t atMs, const std::string& input = {}) {
     int64_t when = atMs < 0 ? now : atMs;
     auto it = scheduled.end();
     while (it != scheduled.begin() && std::prev(it)->atMs > when)
         --it;
-    scheduled.insert(it, {when, code});
+    scheduled.insert(it, {when, code, input});
 }
 
 void headlessPresent(const ConsoleScreen&) {
     ++presents;
 }
 
+// Delivers everything due, in time order; raw input goes through the decoder at the
+// time it arrived, so a lone Esc resolves on the virtual clock as on the real one.
 void headlessPoll() {
+    std::vector<int> keys;
     while (!scheduled.empty() && scheduled.front().atMs <= now) {
-        consoleQueueKey(scheduled.front().code);
+        const ScheduledKey& next = scheduled.front();
+        keyDecoderTake(decoder, next.atMs, keys);
+        if (next.code < 0)
+            keyDecoderFeed(decoder, next.input, next.atMs);
+        else
+            keys.push_back(next.code);
         scheduled.pop_front();
         lastDelivery = now;
     }
+    keyDecoderTake(decoder, now, keys);
+    for (int key : keys)
+        consoleQueueKey(key);
 }
 
 int64_t headlessClock() {
@@ -75,6 +91,7 @@ const ConsoleCell& cell(int row, int column) {
 
 void headlessOpen() {
     scheduled.clear();
+    decoder = KeyDecoder{};
     now = 0;
     lastDelivery = 0;
     stallLimit = 10 * 60 * 1000;
@@ -93,6 +110,10 @@ void headlessKey(const std::string& keyString, int64_t atMs) {
 void headlessType(const std::string& text, int64_t atMs) {
     for (char ch : text)
         schedule(static_cast<uint8_t>(ch), atMs);
+}
+
+void headlessInput(const std::string& bytes, int64_t atMs) {
+    if (!bytes.empty()) schedule(-1, atMs, bytes);
 }
 
 int64_t headlessNow() {

@@ -14,8 +14,12 @@ void headlessOpen();
 void headlessKey(const std::string& keyString, int64_t atMs = -1);
 void headlessType(const std::string& text, int64_t atMs = -1);
 
+// Schedules raw terminal input to arrive at virtual time atMs (at once without a time);
+// the terminal's key decoder turns it into keys, on the virtual clock.
+void headlessInput(const std::string& bytes, int64_t atMs = -1);
+
 int64_t headlessNow();
-// Keys scheduled and not yet delivered to the console's key queue.
+// Keys (and raw inputs) scheduled and not yet delivered to the console's key queue.
 int headlessPendingKeys();
 int headlessBeeps();
 // The shade last set for a colour number as red * 65536 + green * 256 + blue, or -1.
