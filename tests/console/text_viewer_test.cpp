@@ -81,9 +81,14 @@ TEST_F(TextViewerTest, ShortTextNeverScrolls) {
 }
 
 struct PagingCase {
+    const char* name;
     std::vector<std::string> keys;
     int firstLine;
 };
+
+std::string padded(const std::string& text) {
+    return text + std::string(76 - text.size(), ' ');
+}
 
 class TextViewerPagingTest : public TextViewerTest,
                              public ::testing::WithParamInterface<PagingCase> {};
@@ -97,21 +102,24 @@ TEST_P(TextViewerPagingTest, PagesAndClampsAHundredLines) {
     int first = GetParam().firstLine;
     EXPECT_EQ(position(),
               "L:" + std::string(first < 10 ? "000" : "00") + std::to_string(first) + " P:001");
-    EXPECT_EQ(windowRow(1).substr(0, 9), ("line " + std::to_string(first) + "    ").substr(0, 9));
-    int last = std::min(first + 22, 100);
-    EXPECT_EQ(windowRow(last - first + 1).substr(0, 8), "line " + std::to_string(last));
+    EXPECT_EQ(windowRow(1), padded("line " + std::to_string(first)));
+    EXPECT_EQ(windowRow(23), padded("line " + std::to_string(first + 22)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TextViewerPagingTest,
-    ::testing::Values(PagingCase{{"ctrlpgdn"}, 78}, PagingCase{{KeyPgDn}, 24},
-                      PagingCase{{KeyPgDn, KeyPgDn, KeyPgDn, KeyPgDn}, 78},
-                      PagingCase{{KeyPgDn, KeyPgDn, KeyPgDn, KeyPgDn, KeyPgDn}, 78},
-                      PagingCase{{ShiftF3}, 78}, PagingCase{{KeyCtrlDown, KeyCtrlDown}, 9},
-                      PagingCase{{KeyCtrlDown, KeyCtrlDown, KeyCtrlUp}, 5},
-                      PagingCase{{KeyDown, KeyDown, KeyUp}, 2}, PagingCase{{KeyUp}, 1},
-                      PagingCase{{"ctrlpgdn", KeyPgUp}, 55},
-                      PagingCase{{"ctrlpgdn", KeyCtrlPgUp}, 1}, PagingCase{{"x", "q"}, 1}));
+    ::testing::Values(PagingCase{"CtrlPgDn", {"ctrlpgdn"}, 78}, PagingCase{"PgDn", {KeyPgDn}, 24},
+                      PagingCase{"PgDn4", {KeyPgDn, KeyPgDn, KeyPgDn, KeyPgDn}, 78},
+                      PagingCase{"PgDn5", {KeyPgDn, KeyPgDn, KeyPgDn, KeyPgDn, KeyPgDn}, 78},
+                      PagingCase{"ShiftF3", {ShiftF3}, 78},
+                      PagingCase{"CtrlDown2", {KeyCtrlDown, KeyCtrlDown}, 9},
+                      PagingCase{"CtrlUp", {KeyCtrlDown, KeyCtrlDown, KeyCtrlUp}, 5},
+                      PagingCase{"DownUp", {KeyDown, KeyDown, KeyUp}, 2},
+                      PagingCase{"UpAtTop", {KeyUp}, 1},
+                      PagingCase{"PgUpFromEnd", {"ctrlpgdn", KeyPgUp}, 55},
+                      PagingCase{"CtrlPgUp", {"ctrlpgdn", KeyCtrlPgUp}, 1},
+                      PagingCase{"OtherKeys", {"x", "q"}, 1}),
+    [](const ::testing::TestParamInfo<PagingCase>& param) { return param.param.name; });
 
 TEST_F(TextViewerTest, ScrollsSidewaysToTheLongestLine) {
     std::string longLine;
