@@ -1,6 +1,7 @@
 #include "toolkit/numbers/number_entry.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "toolkit/console/console.h"
