@@ -1,0 +1,30 @@
+// boardtool: looks at the board through the same toolkit and access library as rxlog: live
+// dumps of board memory and configuration space, and the configuration image.
+#include "app/boardtool/board_menu.h"
+#include "board/board_open.h"
+#include "toolkit/console/console.h"
+#include "toolkit/console/program_directory.h"
+#include "toolkit/console/terminal_console.h"
+
+namespace {
+
+// A quit request (Ctrl+C, a hang-up, kill) releases the board as the Q key does.
+void releaseBoard() {
+    ClosePcieBoard();
+    consoleClear();
+}
+
+}  // namespace
+
+int main() {
+    terminalConsoleOpen("boardtool");
+    BoardDefaults();
+    consoleSetSize(80, 25);
+    ChangeToProgramDirectory();
+    OpenPcieBoard();
+    consoleSetQuitHandler(releaseBoard);
+    while (BoardMenuPass()) {
+    }
+    releaseBoard();
+    consoleExit(0);
+}

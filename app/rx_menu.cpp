@@ -1,0 +1,68 @@
+#include "app/rx_menu.h"
+
+#include "app/log_file.h"
+#include "app/rx_window.h"
+#include "toolkit/console/console.h"
+#include "toolkit/console/key_names.h"
+#include "toolkit/console/text_viewer.h"
+
+std::string baudText = "???";
+
+namespace {
+
+const char* const ModePrompt = "Mode Register (hexa 0=Kq 1=TB20K 2=K38 3=TB20S 4=WRD 5=PC461)";
+
+std::string hexByte(uint8_t value) {
+    const char* digits = "0123456789ABCDEF";
+    std::string text;
+    if (value >= 16) text += digits[value / 16];
+    return text + digits[value % 16];
+}
+
+}  // namespace
+
+void DrawRxMenu(uint16_t countWord, uint8_t mode) {
+    consoleClear();
+    const std::string rows[] = {
+        "Q5V Rx Logging Menu",
+        "--------------------",
+        "",
+        " <B> Select Baud Rate.....: " + baudText,
+        " <M> Mode Register........: " + hexByte(mode),
+        " <R> WrCnt -> RdCnt.......: " + CountText(countWord),
+        "",
+        " <Z> Reset Write Counter",
+        " <S> Save Log",
+        " <V> View Log",
+        "",
+    };
+    for (const std::string& row : rows)
+        consolePrint(row, true);
+    consoleLocate(22, 1, -1);
+}
+
+bool RxMenuPass() {
+    uint16_t countWord = ReadCountWord();
+    uint8_t mode = ReadMode();
+    DrawRxMenu(countWord, mode);
+    std::string key;
+    WaitKey(key);
+    key = KeyUpper(key);
+    if (key == "B") {
+        baudText = consoleInput("Select Baud Rate", true);
+        SetBaudRate(baudText);
+    } else if (key == "M") {
+        SetMode(consoleInput(ModePrompt, true));
+    } else if (key == "R") {
+        CopyWriteToRead(mode);
+    } else if (key == "Z") {
+        ResetWriteCounter();
+    } else if (key == "S") {
+        SaveLog(mode);
+    } else if (key == "V") {
+        ViewTextFile(LogFileName);
+    } else if (key == "Q" || key == KeyEsc) {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Binding of the board access library, PCIAccessDll: loaded by name at start-up, its entry
+// points looked up into a table, released at shutdown.
+#include <cstdint>
+#include <string>
+
+#include "pciaccess/pci_access.h"
+
+// One slot per entry point, in binding order; a slot the library does not export stays null.
+struct PcieDllTable {
+    decltype(&::InitPCIAccess) InitPCIAccess;
+    decltype(&::Close) Close;
+    decltype(&::ReadDW) ReadDW;
+    decltype(&::WriteDW) WriteDW;
+    decltype(&::ReadW) ReadW;
+    decltype(&::WriteW) WriteW;
+    decltype(&::ReadB) ReadB;
+    decltype(&::WriteB) WriteB;
+    decltype(&::ReadDWBuffer) ReadDWBuffer;
+    decltype(&::WriteDWBuffer) WriteDWBuffer;
+    decltype(&::AllocateMemory) AllocateMemory;
+    decltype(&::ReleaseMemory) ReleaseMemory;
+    decltype(&::ReadWriteConfigSpace) ReadWriteConfigSpace;
+    decltype(&::Mmap) Mmap;
+    decltype(&::MUnmap) MUnmap;
+};
+
+inline constexpr int32_t DllMissingEntryPoint = -20;
+inline constexpr int32_t DllNotLoaded = -21;
+
+extern void* accessLibHandle;
+extern PcieDllTable pcieDll;
+// Where the library is looked for first; the executable's directory unless a test sets it.
+extern std::string accessLibDirectory;
+
+int32_t InitPcieDllAccess();
+void ClosePcieDllAccess();

@@ -1,0 +1,82 @@
+#include "board/board_open.h"
+
+#include <string>
+
+#include "board/access_binding.h"
+#include "board/board_memory.h"
+#include "toolkit/console/console.h"
+#include "toolkit/console/screen_helpers.h"
+
+std::array<uint8_t, 256> configImage{};
+
+namespace {
+
+constexpr uint32_t SetupBlock = 0x1C000;
+constexpr int SetupBytes = 16;
+constexpr int NotWritten = -1;
+
+// The set-up block's patterns; offsets 3 and 11 are never written.
+constexpr int SetupProfiles[3][SetupBytes] = {
+    {0x04, 0x15, 0x17, NotWritten, 0x04, 0x12, 0x13, 0x13, 0x04, 0x16, 0x37, NotWritten, 0x04, 0x12,
+     0x13, 0x63},
+    {0x04, 0x15, 0x17, NotWritten, 0x04, 0x12, 0x13, 0x13, 0x04, 0x16, 0x18, NotWritten, 0x04, 0x12,
+     0x13, 0x63},
+    {0x04, 0x1D, 0x29, NotWritten, 0x04, 0x1B, 0x1D, 0x29, 0x04, 0x40, 0xD2, NotWritten, 0x04, 0x3E,
+     0x40, 0xD2},
+};
+
+const char* bindingFailureLine(int32_t result) {
+    switch (result) {
+        case DllMissingEntryPoint:
+            return "InitPcieDllAccess failed - at least a function pointer is null";
+        case DllNotLoaded:
+            return "InitPcieDllAccess failed - invalid dll handle";
+        default:
+            return "InitPcieDllAccess failed - check log file for further info";
+    }
+}
+
+// Prints the failure, waits for a key and ends the program.
+[[noreturn]] void failStartUp(const std::string& line, bool releaseLibrary) {
+    consolePrint(line, true);
+    consoleSleep(-1);
+    if (releaseLibrary) ClosePcieDllAccess();
+    consoleExit(0);
+}
+
+}  // namespace
+
+void BoardDefaults() {
+    ScreenHelperDefaults();
+    configImage.fill(0);
+}
+
+void ReadConfigImage() {
+    pcieDll.ReadWriteConfigSpace(configImage.data(), 256, 0, -1);
+}
+
+void SetupBoard(int32_t profile) {
+    const int* pattern = SetupProfiles[profile == 1 || profile == 2 ? profile : 0];
+    for (int i = 0; i < SetupBytes; ++i) {
+        if (pattern[i] != NotWritten)
+            BoardStore8(SetupBlock + static_cast<uint32_t>(i), static_cast<uint8_t>(pattern[i]));
+    }
+}
+
+void OpenPcieBoard() {
+    int32_t result = InitPcieDllAccess();
+    if (result != 0) failStartUp(bindingFailureLine(result), false);
+    if (pcieDll.InitPCIAccess(BoardVendorId, BoardDeviceId, 0) != 0)
+        failStartUp("Cannot Open Selected Device", true);
+    void* mapped = nullptr;
+    if (pcieDll.Mmap(&mapped, 0, 0) != 0 || !mapped) failStartUp("Cannot Map Memory", true);
+    boardMem = static_cast<uint8_t*>(mapped);
+    ReadConfigImage();
+    SetupBoard(0);
+}
+
+void ClosePcieBoard() {
+    if (boardMem) pcieDll.MUnmap(boardMem);
+    boardMem = nullptr;
+    ClosePcieDllAccess();
+}
