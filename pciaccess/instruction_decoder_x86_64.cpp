@@ -94,12 +94,18 @@ int decodeMemoryOperand(const ucontext_t& context, const uint8_t* code, int at,
     return at + displacementBytes;
 }
 
-// The byte register that encoding number names: without REX, 4-7 are AH, CH, DH and BH.
-uint64_t* byteRegister(ucontext_t& context, const ByteAccess& access, int& shift) {
+// Where a byte register lives: its 64-bit slot in the context and the bit of its lowest bit.
+struct ByteRegister {
+    uint64_t* slot;
+    int shift;
+};
+
+// The byte register of a decoded access: without REX, numbers 4-7 are AH, CH, DH and BH.
+ByteRegister byteRegister(ucontext_t& context, const ByteAccess& access) {
     bool highByte = access.reg >= 16;
-    shift = highByte ? 8 : 0;
     int number = highByte ? access.reg - 16 - 4 : access.reg;
-    return reinterpret_cast<uint64_t*>(&context.uc_mcontext.gregs[GregOf[number]]);
+    return {reinterpret_cast<uint64_t*>(&context.uc_mcontext.gregs[GregOf[number]]),
+            highByte ? 8 : 0};
 }
 
 void advance(ucontext_t& context, const ByteAccess& access) {
@@ -163,9 +169,9 @@ void completeLoad(ucontext_t& context, const ByteAccess& access, uint8_t value) 
     uint64_t old = number < 16 ? reg64(context, number) : 0;
     switch (access.form) {
         case Load8: {
-            int shift = 0;
-            uint64_t* target = byteRegister(context, access, shift);
-            *target = (*target & ~(0xFFull << shift)) | static_cast<uint64_t>(value) << shift;
+            ByteRegister target = byteRegister(context, access);
+            *target.slot = (*target.slot & ~(0xFFull << target.shift)) |
+                           static_cast<uint64_t>(value) << target.shift;
             break;
         }
         case ZeroExtend16:
@@ -191,9 +197,9 @@ void completeLoad(ucontext_t& context, const ByteAccess& access, uint8_t value) 
 
 uint8_t storedValue(const ucontext_t& context, const ByteAccess& access) {
     if (access.reg == 0xFF) return access.immediate;
-    int shift = 0;
-    auto& writable = const_cast<ucontext_t&>(context);  // only read through the pointer
-    return static_cast<uint8_t>(*byteRegister(writable, access, shift) >> shift);
+    auto& writable = const_cast<ucontext_t&>(context);  // only read through the slot
+    ByteRegister source = byteRegister(writable, access);
+    return static_cast<uint8_t>(*source.slot >> source.shift);
 }
 
 void completeStore(ucontext_t& context, const ByteAccess& access) {
