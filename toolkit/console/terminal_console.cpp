@@ -1,5 +1,6 @@
 #include "toolkit/console/terminal_console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -39,7 +40,7 @@ int outFd = STDOUT_FILENO;
 termios cookedMode;
 termios rawMode;
 bool opened = false;
-bool closeAtExitInstalled = false;
+bool processHooksInstalled = false;
 ScreenView view;
 KeyDecoder decoder;
 int terminalColumns = ConsoleMaxColumns;
@@ -222,7 +223,12 @@ void installCrashHandlers() {
     }
 }
 
-void installSignalHandlers() {
+// Once per process, for the rest of its life (a second install would save the console's
+// own crash handler as the one to chain to).
+void installProcessHooks() {
+    if (processHooksInstalled) return;
+    processHooksInstalled = true;
+    std::atexit(terminalConsoleClose);
     for (int signal : QuitSignals)
         setAction(signal, onQuitSignal);
     setAction(SIGTSTP, onStopSignal);
@@ -326,15 +332,17 @@ void terminalConsoleOpen(const std::string& programName) {
         std::fprintf(stderr, "%s: standard input is not a terminal\n", programName.c_str());
         std::exit(1);
     }
+    // The screen goes to the terminal the keys come from, even with standard output
+    // redirected; through standard output only when that terminal is open for reading
+    // alone.
     inFd = STDIN_FILENO;
-    outFd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDIN_FILENO;
+    outFd = (fcntl(inFd, F_GETFL) & O_ACCMODE) == O_RDWR ? inFd : STDOUT_FILENO;
     tcgetattr(inFd, &cookedMode);
     rawMode = makeRaw(cookedMode);
     std::fill(std::begin(palette), std::end(palette), -1);
     decoder = KeyDecoder{};
     quitting = 0;
-    installSignalHandlers();
-    if (!closeAtExitInstalled) closeAtExitInstalled = std::atexit(terminalConsoleClose) == 0;
+    installProcessHooks();
     consoleUseBackend({terminalPresent, terminalPollInput, terminalNowMs, terminalSleepMs,
                        terminalBeep, terminalSetPalette, terminalConsoleClose});
     opened = true;

@@ -1,0 +1,243 @@
+#include "toolkit/console/terminal_console.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/console/pty_terminal.h"
+#include "toolkit/console/console.h"
+#include "toolkit/console/key_names.h"
+
+namespace {
+
+const std::string EnterScreen = "\x1b[?1049h\x1b[?7l";
+const std::string LeaveScreen = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+const std::string ResetPalette = "\x1b]104\x07";
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Reads the terminal until part has come (or a second has passed); returns all read.
+std::string readUntil(const PtyTerminal& pty, const std::string& part) {
+    std::string text;
+    for (int i = 0; i < 50 && !contains(text, part); ++i)
+        text += ptyRead(pty, 20);
+    return text;
+}
+
+bool sameMode(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+           a.c_cflag == b.c_cflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+class TerminalConsoleTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        consoleReset();
+        pty = ptyAttach(80, 25);
+        tcgetattr(STDIN_FILENO, &cooked);
+    }
+    void TearDown() override {
+        terminalConsoleClose();
+        ptyDetach(pty);
+    }
+    // Opens the console and reads its first full paint.
+    std::string open() {
+        terminalConsoleOpen("console_test");
+        return readUntil(pty, "\x1b[?2026l");
+    }
+    PtyTerminal pty;
+    termios cooked{};
+};
+
+TEST_F(TerminalConsoleTest, OpenTakesTheTerminalAndCloseGivesItBack) {
+    std::string paint = open();
+    EXPECT_EQ(paint.rfind(EnterScreen, 0), 0u);
+    EXPECT_TRUE(contains(paint, "\x1b[0m\x1b[2J"));
+    termios raw{};
+    tcgetattr(STDIN_FILENO, &raw);
+    EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO));
+    EXPECT_TRUE(raw.c_lflag & ISIG);  // Ctrl+C and Ctrl+Z keep working
+    EXPECT_FALSE(raw.c_iflag & (ICRNL | IXON));
+    terminalConsoleClose();
+    EXPECT_EQ(ptyRead(pty), LeaveScreen);  // the palette was not touched: no reset
+    termios after{};
+    tcgetattr(STDIN_FILENO, &after);
+    EXPECT_TRUE(sameMode(after, cooked));
+}
+
+TEST_F(TerminalConsoleTest, SendsOnlyWhatChanged) {
+    open();
+    consoleLocate(3, 5);
+    consolePrint("hi");
+    consoleInkey();
+    EXPECT_EQ(ptyRead(pty), "\x1b[3;5Hhi");
+    consoleInkey();
+    EXPECT_EQ(ptyRead(pty, 50), "");
+    consoleBeep();
+    EXPECT_EQ(ptyRead(pty), "\a");
+}
+
+TEST_F(TerminalConsoleTest, PaletteChangesAreResetAtClose) {
+    open();
+    terminalSetPalette(1, 255, 128, 0);
+    EXPECT_EQ(ptyRead(pty), "\x1b]4;4;rgb:ff/80/00\x1b\\");  // console blue is index 4
+    consoleSetPalette(14, 1, 2, 300);
+    EXPECT_EQ(ptyRead(pty), "\x1b]4;11;rgb:01/02/ff\x1b\\");
+    terminalConsoleClose();
+    EXPECT_EQ(ptyRead(pty), LeaveScreen + ResetPalette);
+}
+
+TEST_F(TerminalConsoleTest, TypedKeysArriveAsKeyStrings) {
+    open();
+    ptyType(pty, "\x1b[6;5~x\x1b");
+    std::string key;
+    WaitKey(key);
+    EXPECT_EQ(key, "\xff\x76");
+    WaitKey(key);
+    EXPECT_EQ(key, "x");
+    WaitKey(key);
+    EXPECT_EQ(key, KeyEsc);
+}
+
+TEST_F(TerminalConsoleTest, SmallTerminalAsksToBeEnlargedUntilTheScreenFits) {
+    consolePrint("on the screen");
+    ptyResize(pty, 60, 20);
+    terminalConsoleOpen("console_test");
+    std::string shown = readUntil(pty, "(it is 60 x 20)");
+    EXPECT_TRUE(contains(shown, "Please enlarge the terminal to 80 x 25 (it is 60 x 20)"));
+    EXPECT_FALSE(contains(shown, "on the screen"));
+    consoleInkey();
+    EXPECT_EQ(ptyRead(pty, 50), "");  // asked once, not on every frame
+    ptyResize(pty, 100, 30);
+    raise(SIGWINCH);
+    consoleInkey();
+    shown = readUntil(pty, "\x1b[?2026l");
+    EXPECT_TRUE(contains(shown, "\x1b[2J"));
+    EXPECT_TRUE(contains(shown, "on the screen"));
+}
+
+// ---- Ways out, each in a child process on the pseudo-terminal --------------------------
+
+int quitPipe[2];
+
+void noteQuit() {
+    (void)!write(quitPipe[1], "Q", 1);
+}
+
+// Runs the console in a child process on the pseudo-terminal: it opens the console, runs
+// body and then waits for keys until it ends.
+class TerminalChildTest : public TerminalConsoleTest {
+  protected:
+    template <class Body>
+    void start(Body body) {
+        ASSERT_EQ(pipe(quitPipe), 0);
+        std::fflush(nullptr);
+        child = fork();
+        if (child == 0) {
+            setpgid(0, 0);  // its own job, so that a stop signal really stops it
+            close(pty.master);
+            terminalConsoleOpen("console_test");
+            consoleSetQuitHandler(noteQuit);
+            body();
+            std::string key;
+            for (;;)
+                WaitKey(key);
+        }
+        close(quitPipe[1]);
+        shown = readUntil(pty, "\x1b[?2026l");  // up and running
+    }
+    // Whether the terminal has been sent part (waiting up to a second for it).
+    bool shows(const std::string& part) {
+        if (!contains(shown, part)) shown += readUntil(pty, part);
+        return contains(shown, part);
+    }
+    // The child's wait status, or -1 when it did not end within 5 seconds.
+    int finish(int options = 0) {
+        int status = -1;
+        for (int i = 0; i < 500; ++i) {
+            if (waitpid(child, &status, WNOHANG | options) == child) return status;
+            usleep(10000);
+        }
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return -1;
+    }
+    bool quitHandlerRan() {
+        char mark = 0;
+        bool ran = read(quitPipe[0], &mark, 1) == 1 && mark == 'Q';
+        close(quitPipe[0]);
+        return ran;
+    }
+    pid_t child = -1;
+    std::string shown;  // everything the child sent to the terminal
+};
+
+TEST_F(TerminalChildTest, TerminateSignalEndsThroughTheQuitHandler) {
+    start([] {});
+    kill(child, SIGTERM);
+    int status = finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(quitHandlerRan());
+    EXPECT_TRUE(shows(LeaveScreen));
+}
+
+TEST_F(TerminalChildTest, HangUpEndsThroughTheQuitHandler) {
+    start([] {});
+    close(pty.master);  // the terminal window goes away
+    pty.master = -1;
+    int status = finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(quitHandlerRan());
+}
+
+// The crash goes on to the handler that was there before the console's: the
+// sanitizer's in a sanitizer build (which reports and exits with status 1), otherwise
+// the default action.
+TEST_F(TerminalChildTest, CrashRestoresTheTerminalAndGoesOnToThePreviousHandler) {
+    start([] {
+        // Not null: the undefined-behaviour sanitizer would end the process itself first.
+        volatile int* volatile nowhere = reinterpret_cast<volatile int*>(8);
+        *nowhere = 1;
+    });
+    int status = finish();
+#ifdef __SANITIZE_ADDRESS__
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+#else
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+#endif
+    EXPECT_TRUE(shows(LeaveScreen));
+    EXPECT_FALSE(quitHandlerRan());
+}
+
+TEST_F(TerminalChildTest, AbortRestoresTheTerminalAndEndsAsAbort) {
+    start([] { std::abort(); });
+    int status = finish();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+    EXPECT_TRUE(shows(LeaveScreen));
+    EXPECT_FALSE(quitHandlerRan());
+}
+
+TEST_F(TerminalChildTest, StopGivesTheTerminalBackAndContinueRepaints) {
+    start([] {});
+    kill(child, SIGTSTP);
+    int status = finish(WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    EXPECT_TRUE(shows(LeaveScreen));
+    kill(child, SIGCONT);
+    std::string again = readUntil(pty, "\x1b[?2026l");
+    EXPECT_TRUE(contains(again, EnterScreen + "\x1b[?2026h"));
+    EXPECT_TRUE(contains(again, "\x1b[2J"));
+    kill(child, SIGTERM);
+    status = finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace
