@@ -7,7 +7,6 @@
 
 void* accessLibHandle = nullptr;
 PcieDllTable pcieDll{};
-std::string accessLibDirectory = ProgramDirectory();
 
 namespace {
 
@@ -16,8 +15,8 @@ const char* const LibraryFile = "libPCIAccessDll.so";
 // The library beside the executable first, then the system's library path; never the
 // working directory, where anybody could have put a file of that name.
 void* loadLibrary() {
-    std::string besideUs = accessLibDirectory + "/" + LibraryFile;
-    if (!accessLibDirectory.empty() && access(besideUs.c_str(), F_OK) == 0)
+    std::string besideUs = ProgramDirectory() + "/" + LibraryFile;
+    if (!ProgramDirectory().empty() && access(besideUs.c_str(), F_OK) == 0)
         return dlopen(besideUs.c_str(), RTLD_NOW | RTLD_LOCAL);
     return dlopen(LibraryFile, RTLD_NOW | RTLD_LOCAL);
 }

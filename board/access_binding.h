@@ -30,8 +30,6 @@ inline constexpr int32_t DllNotLoaded = -21;
 
 extern void* accessLibHandle;
 extern PcieDllTable pcieDll;
-// Where the library is looked for first; the executable's directory unless a test sets it.
-extern std::string accessLibDirectory;
 
 int32_t InitPcieDllAccess();
 void ClosePcieDllAccess();

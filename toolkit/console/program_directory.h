@@ -1,7 +1,11 @@
 #pragma once
-// The directory that holds the running executable: the tool keeps its files there.
+// The directory that holds the running executable: the tool keeps its files there and
+// loads the board access library from there.
 #include <string>
 
-std::string ProgramDirectory();
+// Found from /proc/self/exe the first time it is asked for.
+const std::string& ProgramDirectory();
+// Points the tool at another directory (tests keep their files apart this way).
+void SetProgramDirectory(const std::string& directory);
 // Makes the executable's directory the working directory; a failure is ignored.
 void ChangeToProgramDirectory();

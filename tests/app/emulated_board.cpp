@@ -1,0 +1,75 @@
+#include "tests/app/emulated_board.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "board/board_open.h"
+#include "toolkit/console/headless_console.h"
+#include "toolkit/console/program_directory.h"
+
+namespace {
+
+std::string directory;
+size_t linesSeen = 0;
+
+std::vector<std::string> allTraceLines() {
+    std::vector<std::string> lines;
+    std::ifstream trace(directory + "/trace");
+    for (std::string line; std::getline(trace, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+std::string emulatedBoardDirectory() {
+    // The test program's own directory, where the access library was built.
+    static const std::string buildDirectory = ProgramDirectory();
+    if (directory.empty()) {
+        char pattern[] = "/tmp/rxlog_board_XXXXXX";
+        directory = mkdtemp(pattern);
+        // The tool's directory for this test: its files go here, and the library is here.
+        std::filesystem::create_symlink(buildDirectory + "/libPCIAccessDll.so",
+                                        directory + "/libPCIAccessDll.so");
+        SetProgramDirectory(directory);
+    }
+    return directory;
+}
+
+void emulatedBoardOpen(const EmulatedBoardOptions& options) {
+    std::string dir = emulatedBoardDirectory();
+    std::filesystem::remove(dir + "/trace");
+    setenv("PCIACCESS_BACKEND", "emulator", 1);
+    setenv("PCIACCESS_EMU_TRACE", (dir + "/trace").c_str(), 1);
+    setenv("PCIACCESS_LOG", (dir + "/PCIAccessDll.log").c_str(), 1);
+    setenv("PCIACCESS_EMU_SERIAL", options.serial.c_str(), 1);
+    setenv("PCIACCESS_EMU_FAIL", options.fail.c_str(), 1);
+    headlessOpen();
+    BoardDefaults();
+    linesSeen = 0;
+    OpenPcieBoard();
+}
+
+void emulatedBoardClose() {
+    ClosePcieBoard();
+    std::filesystem::remove_all(directory);
+    directory.clear();
+}
+
+std::vector<std::string> emulatedBoardTrace() {
+    std::vector<std::string> lines = allTraceLines();
+    std::vector<std::string> fresh(
+        lines.begin() + static_cast<long>(std::min(linesSeen, lines.size())), lines.end());
+    linesSeen = lines.size();
+    return fresh;
+}
+
+std::vector<std::string> emulatedBoardAccesses() {
+    std::vector<std::string> accesses;
+    for (const std::string& line : emulatedBoardTrace()) {
+        if (line.rfind("R ", 0) == 0 || line.rfind("W ", 0) == 0) accesses.push_back(line);
+    }
+    return accesses;
+}

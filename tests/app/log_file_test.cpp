@@ -1,0 +1,177 @@
+#include "app/log_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "app/rx_window.h"
+#include "tests/app/emulated_board.h"
+#include "toolkit/console/headless_console.h"
+#include "toolkit/console/key_names.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+TEST(LogHeaderTest, DateTimeAndCountText) {
+    std::tm at{};
+    at.tm_year = 2026 - 1900;
+    at.tm_mon = 2;
+    at.tm_mday = 7;
+    at.tm_hour = 9;
+    at.tm_min = 5;
+    at.tm_sec = 3;
+    std::string header = LogHeader(at, 0x0123);
+    EXPECT_EQ(header, "Serial Line Log 03-07-2026 09:05:03 RdCnt=0/00291\r\n");
+    EXPECT_EQ(header.size(), 51u);
+    EXPECT_EQ(LogHeader(at, 0x8000).substr(35), " RdCnt=1/00000\r\n");
+}
+
+class SaveLogTest : public ::testing::Test {
+  protected:
+    fs::path dir;
+    fs::path logPath;
+
+    // A serial line carrying every byte value, fed in fast enough to fill the ring at once.
+    void openWithEveryByte() {
+        dir = emulatedBoardDirectory();
+        std::string stream;
+        for (int i = 0; i < 256; ++i)
+            stream += static_cast<char>(i);
+        std::ofstream(dir / "serial.bin", std::ios::binary) << stream;
+        emulatedBoardOpen({(dir / "serial.bin").string(), ""});
+        logPath = dir / LogFileName;
+        SetBaudRate("125000000");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ReadCountWord();  // the logger takes in what arrived
+        emulatedBoardAccesses();
+    }
+    void TearDown() override { emulatedBoardClose(); }
+
+    // Files a save left behind beside the log.
+    std::vector<std::string> partialFiles() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind(std::string(LogFileName) + ".", 0) == 0) names.push_back(name);
+        }
+        return names;
+    }
+
+    std::string expectedLog() {
+        std::string log;
+        for (int i = 0; i < 256; ++i)
+            log += static_cast<char>(i);
+        return log + std::string(LogBytes - 256, '\0');
+    }
+};
+
+TEST_F(SaveLogTest, WritesTheHeaderAndTheCapturedBytesUnchanged) {
+    openWithEveryByte();
+    SaveLog(0x03);
+    std::string file = readFile(logPath);
+    ASSERT_EQ(file.size(), 8243u);
+    EXPECT_TRUE(std::regex_match(
+        file.substr(0, 51),
+        std::regex(R"(Serial Line Log \d\d-\d\d-\d{4} \d\d:\d\d:\d\d RdCnt=0/00256\r\n)")))
+        << file.substr(0, 51);
+    EXPECT_EQ(file.substr(51), expectedLog());
+    EXPECT_EQ(headlessRow(24), std::string(80, ' '));  // a good save shows nothing
+}
+
+TEST_F(SaveLogTest, ReadsEveryByteAndRestoresTheMode) {
+    openWithEveryByte();
+    SaveLog(0x03);
+    std::vector<std::string> accesses = emulatedBoardAccesses();
+    ASSERT_EQ(accesses.size(), 9u + 8192u + 2u);
+    EXPECT_EQ(accesses[1], "W 1B350 13");
+    EXPECT_EQ(accesses[8], "W 1B351 3B");
+    EXPECT_EQ(accesses[9 + 10], "R 1B350 0A");
+    EXPECT_EQ(accesses[9 + 13], "R 1B350 0D");
+    EXPECT_EQ(accesses[9 + 255], "R 1B350 FF");
+    EXPECT_EQ(accesses[accesses.size() - 2], "W 1B351 3A");
+    EXPECT_EQ(accesses.back(), "W 1B350 03");
+}
+
+TEST_F(SaveLogTest, SecondSaveReplacesTheFirst) {
+    openWithEveryByte();
+    SaveLog(0);
+    ResetWriteCounter();
+    SaveLog(0);
+    std::string file = readFile(logPath);
+    EXPECT_EQ(file.size(), 8243u);
+    EXPECT_EQ(file.substr(42, 9), "0/00000\r\n");
+    EXPECT_EQ(file.substr(51), std::string(LogBytes, '\0'));
+    EXPECT_EQ(partialFiles(), std::vector<std::string>{});
+}
+
+TEST_F(SaveLogTest, LogNameTakenByADirectoryIsReportedAndTheModeRestored) {
+    openWithEveryByte();
+    fs::create_directory(logPath);
+    headlessType("k");
+    SaveLog(0x04);
+    EXPECT_TRUE(fs::is_directory(logPath));
+    std::vector<std::string> accesses = emulatedBoardAccesses();
+    EXPECT_EQ(accesses.size(), 9u + 8192u + 2u);
+    EXPECT_EQ(accesses.back(), "W 1B350 04");
+    EXPECT_EQ(headlessPendingKeys(), 0) << "the alert waited for the key";
+    EXPECT_EQ(partialFiles(), std::vector<std::string>{});
+}
+
+TEST_F(SaveLogTest, FailureMessageNamesTheFileAndTheReason) {
+    openWithEveryByte();
+    fs::create_directory(logPath);
+    headlessSetStallLimit(100);
+    EXPECT_THROW(SaveLog(0), std::runtime_error);  // the alert is still waiting for a key
+    EXPECT_EQ(headlessText(24, 2, 40), " SerLog.txt not saved: Is a directory   ");
+    EXPECT_EQ(headlessBg(24, 2), 12);
+    EXPECT_EQ(headlessFg(24, 2), 15);
+}
+
+TEST_F(SaveLogTest, WriteFailingMidwayKeepsThePreviousLog) {
+    openWithEveryByte();
+    SaveLog(0x01);
+    std::string previous = readFile(logPath);
+    ASSERT_EQ(previous.size(), 8243u);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    headlessType("k");
+    SaveLog(0x01);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(readFile(logPath), previous);
+    EXPECT_EQ(emulatedBoardAccesses().back(), "W 1B350 01");
+    EXPECT_EQ(headlessPendingKeys(), 0) << "the failure was shown";
+    EXPECT_EQ(partialFiles(), std::vector<std::string>{});
+}
+
+TEST_F(SaveLogTest, HomeAtTheFailureAlertEndsTheProgram) {
+    openWithEveryByte();
+    fs::create_directory(logPath);
+    EXPECT_EXIT(
+        {
+            headlessKey(KeyHome);
+            SaveLog(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
