@@ -1,0 +1,68 @@
+#include "board/dump_screens.h"
+
+#include <string>
+
+#include "board/access_binding.h"
+#include "toolkit/console/console.h"
+#include "toolkit/console/key_names.h"
+#include "toolkit/console/memory_window.h"
+
+namespace {
+
+constexpr int GridRow = 4;
+constexpr int TitleIndent = 28;  // two print zones
+constexpr uint64_t BoardMemoryEnd = 8192;
+constexpr uint64_t ConfigSpaceEnd = 256;
+
+void drawTitle(const std::string& title) {
+    consoleLocate(1, 1, -1);
+    const std::string indent(TitleIndent, ' ');
+    consolePrint(indent + title, true);
+    consolePrint(indent + std::string(title.size(), '-'), true);
+}
+
+// The 32-bit library offset of a board-memory address.
+int32_t libraryOffset(uint64_t address) {
+    return static_cast<int32_t>(static_cast<uint32_t>(address));
+}
+
+// One dump screen: clears once, then passes until Q or Esc. The board memory dump reads
+// before its title, at the window's address, and knows F; the configuration dump reads
+// after its title, always offsets 0 to 255.
+void runDump(const std::string& title, bool boardMemory) {
+    uint8_t buffer[MemWindowBytes] = {};
+    MemWindowState state{0, 0, boardMemory ? BoardMemoryEnd : ConfigSpaceEnd, 0, 0};
+    consoleClear();
+    for (;;) {
+        if (boardMemory) ReadBBuffer(buffer, MemWindowBytes, libraryOffset(state.curAddr), 0);
+        drawTitle(title);
+        if (!boardMemory) pcieDll.ReadWriteConfigSpace(buffer, MemWindowBytes, 0, -1);
+        const int32_t code = MemWindowView(GridRow, buffer, state, "");
+        const std::string key(1, static_cast<char>(code & 0xFF));
+        if (key == "Q" || key == KeyEsc) return;
+        if (boardMemory && key == "F") WaitKeyDiscard();
+        if (code == -1) consoleSleep(DumpPassPauseMs);
+    }
+}
+
+}  // namespace
+
+void BarDump() {
+    runDump("Bar Dump", true);
+}
+
+void ConfigSpaceDump() {
+    runDump("Config Space Dump", false);
+}
+
+void ReadBBuffer(uint8_t* buffer, uint32_t count, int32_t offset, int32_t selector) {
+    for (uint32_t i = 0; i < count; ++i)
+        buffer[i] = static_cast<uint8_t>(
+            pcieDll.ReadB(static_cast<int32_t>(static_cast<uint32_t>(offset) + i), selector));
+}
+
+void WriteBBuffer(const uint8_t* buffer, uint32_t count, int32_t offset, int32_t selector) {
+    for (uint32_t i = 0; i < count; ++i)
+        pcieDll.WriteB(buffer[i], static_cast<int32_t>(static_cast<uint32_t>(offset) + i),
+                       selector);
+}

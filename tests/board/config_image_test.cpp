@@ -1,0 +1,202 @@
+#include "board/config_image.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "board/board_open.h"
+#include "tests/board/fake_board.h"
+#include "toolkit/console/console.h"
+#include "toolkit/console/headless_console.h"
+#include "toolkit/console/program_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string imageBytes() {
+    return {configImage.begin(), configImage.end()};
+}
+
+class ConfigImageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        headlessOpen();
+        fakeBoardInstall();
+        for (int k = 0; k < 256; ++k) {
+            fakeBoard.config[static_cast<size_t>(k)] = static_cast<uint8_t>(k);
+            configImage[static_cast<size_t>(k)] = static_cast<uint8_t>(255 - k);
+        }
+        // The board reports device 5680h; the image was taken from the same device.
+        fakeBoard.config[2] = configImage[2] = 0x80;
+        fakeBoard.config[3] = configImage[3] = 0x56;
+        directory = fs::temp_directory_path() /
+                    ("config_image_test_" + std::to_string(getpid()) + "_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(directory);
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    fs::path directory;
+};
+
+TEST_F(ConfigImageTest, SameDeviceGetsTheWholeImageInOneWrite) {
+    const auto image = configImage;
+    RestoreConfigImage();
+    ASSERT_EQ(fakeBoard.calls.size(), 2u);
+    const FakeCall& idRead = fakeBoard.calls[0];
+    EXPECT_EQ(idRead.entry, 'C');
+    EXPECT_EQ(idRead.offset, 2);
+    EXPECT_EQ(idRead.length, 2);
+    EXPECT_EQ(idRead.direction, -1);
+    const FakeCall& write = fakeBoard.calls[1];
+    EXPECT_EQ(write.entry, 'C');
+    EXPECT_EQ(write.offset, 0);
+    EXPECT_EQ(write.length, 256);
+    EXPECT_EQ(write.direction, 0);
+    EXPECT_EQ(fakeBoard.config, image);
+    EXPECT_EQ(headlessText(24, 1, 80), std::string(80, ' '));
+}
+
+TEST_F(ConfigImageTest, OtherDeviceAlertsAndWritesNothing) {
+    configImage[3] = 0x57;
+    const auto before = fakeBoard.config;
+    headlessType("x", 1000);
+    RestoreConfigImage();
+    ASSERT_EQ(fakeBoard.calls.size(), 1u) << "only the identifier is read";
+    EXPECT_EQ(fakeBoard.calls[0].direction, -1);
+    EXPECT_EQ(fakeBoard.config, before);
+    EXPECT_GE(headlessNow(), 1000) << "the alert waits for a key";
+    EXPECT_EQ(headlessText(24, 1, 79), std::string(79, ' ')) << "the alert is taken away";
+}
+
+TEST_F(ConfigImageTest, MismatchAlertIsWhiteOnLightRedOnRow24) {
+    configImage[2] = 0x81;
+    headlessSetStallLimit(500);
+    // No key comes, so the alert is still up when the script ends.
+    EXPECT_THROW(RestoreConfigImage(), std::runtime_error);
+    EXPECT_EQ(headlessText(24, 2, 24), " Device does not match  ");
+    EXPECT_EQ(headlessFg(24, 3), 15);
+    EXPECT_EQ(headlessBg(24, 3), 12);
+    EXPECT_EQ(headlessBg(24, 79), 12);
+}
+
+TEST_F(ConfigImageTest, SaveWritesExactlyTheImage) {
+    const fs::path file = directory / "board.img";
+    SaveConfigImageFile(file.string());
+    EXPECT_EQ(fileBytes(file), imageBytes());
+}
+
+TEST_F(ConfigImageTest, SaveOverALongerFileKeepsItsTail) {
+    const fs::path file = directory / "long.img";
+    const std::string old(1000, 'z');
+    writeFile(file, old);
+    SaveConfigImageFile(file.string());
+    EXPECT_EQ(fileBytes(file), imageBytes() + old.substr(256));
+}
+
+TEST_F(ConfigImageTest, RelativeNamesLandBesideTheExecutable) {
+    const std::string name = "config_image_test_" + std::to_string(getpid()) + ".img";
+    const fs::path expected = fs::path(ProgramDirectory()) / name;
+    ASSERT_EQ(chdir(directory.c_str()), 0);
+    SaveConfigImageFile(name);
+    EXPECT_FALSE(fs::exists(directory / name));
+    EXPECT_EQ(fileBytes(expected), imageBytes());
+    EXPECT_EQ(fs::current_path(), fs::path(ProgramDirectory()));
+    fs::remove(expected);
+}
+
+TEST_F(ConfigImageTest, LoadOfAShortFilePadsWithZeros) {
+    const fs::path file = directory / "short.img";
+    std::string bytes;
+    for (int k = 0; k < 100; ++k)
+        bytes += static_cast<char>(k + 1);
+    writeFile(file, bytes);
+    LoadConfigImageFile(file.string());
+    EXPECT_EQ(imageBytes(), bytes + std::string(156, '\0'));
+}
+
+TEST_F(ConfigImageTest, LoadReadsTheFirst256BytesOfALongerFile) {
+    const fs::path file = directory / "long.img";
+    std::string bytes;
+    for (int k = 0; k < 300; ++k)
+        bytes += static_cast<char>(k * 7);
+    writeFile(file, bytes);
+    LoadConfigImageFile(file.string());
+    EXPECT_EQ(imageBytes(), bytes.substr(0, 256));
+    EXPECT_EQ(fileBytes(file), bytes) << "loading leaves the file as it was";
+}
+
+TEST_F(ConfigImageTest, LoadOfAMissingNameCreatesAnEmptyFileAndZerosTheImage) {
+    const fs::path file = directory / "missing.img";
+    LoadConfigImageFile(file.string());
+    EXPECT_EQ(imageBytes(), std::string(256, '\0'));
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(fs::file_size(file), 0u);
+}
+
+TEST_F(ConfigImageTest, SaveThenLoadGivesTheImageBack) {
+    const fs::path file = directory / "round.img";
+    const auto image = configImage;
+    SaveConfigImageFile(file.string());
+    configImage.fill(0xEE);
+    LoadConfigImageFile(file.string());
+    EXPECT_EQ(configImage, image);
+}
+
+TEST_F(ConfigImageTest, AFileThatCannotBeOpenedIsSkippedQuietly) {
+    const fs::path notAFile = directory / "a_directory";
+    fs::create_directories(notAFile);
+    const auto image = configImage;
+    LoadConfigImageFile(notAFile.string());
+    EXPECT_EQ(configImage, image);
+    SaveConfigImageFile(notAFile.string());
+    EXPECT_TRUE(fs::is_directory(notAFile));
+    SaveConfigImageFile((directory / "no_such_dir" / "x.img").string());
+    EXPECT_FALSE(fs::exists(directory / "no_such_dir"));
+    EXPECT_EQ(headlessText(24, 1, 80), std::string(80, ' ')) << "nothing is reported";
+}
+
+TEST_F(ConfigImageTest, BoardByteCopiesGoThroughBoardMemoryInOrder) {
+    for (size_t i = 0; i < 64; ++i)
+        fakeBoard.memory[i] = static_cast<uint8_t>(0x40 + i);
+    uint8_t read[8] = {};
+    ReadBoardBytes(16, 8, read);
+    EXPECT_EQ(std::string(read, read + 8), "PQRSTUVW");
+    const uint8_t source[3] = {1, 2, 3};
+    WriteBoardBytes(32, 3, source);
+    EXPECT_EQ(fakeBoard.memory[31], 0x5F);
+    EXPECT_EQ(fakeBoard.memory[32], 1);
+    EXPECT_EQ(fakeBoard.memory[34], 3);
+    EXPECT_EQ(fakeBoard.memory[35], 0x63);
+    EXPECT_TRUE(fakeBoard.calls.empty())
+        << "board memory is reached directly, not through the library";
+}
+
+TEST_F(ConfigImageTest, BoardByteCopiesOfNothingTouchNothing) {
+    const auto memory = fakeBoard.memory;
+    uint8_t destination[4] = {9, 9, 9, 9};
+    const uint8_t source[4] = {1, 1, 1, 1};
+    ReadBoardBytes(0, 0, destination);
+    WriteBoardBytes(16, -1, source);
+    WriteBoardBytes(16, 0, source);
+    EXPECT_EQ(destination[0], 9);
+    EXPECT_EQ(fakeBoard.memory, memory);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#include "tests/board/fake_board.h"
+
+#include <cstring>
+
+#include "board/access_binding.h"
+#include "board/board_memory.h"
+#include "toolkit/console/headless_console.h"
+
+FakeBoard fakeBoard;
+
+namespace {
+
+int32_t fakeReadB(int32_t offset, int32_t selector) {
+    fakeBoard.calls.push_back({'R', offset, 1, 0, selector, headlessNow()});
+    const auto at = static_cast<uint32_t>(offset) % fakeBoard.memory.size();
+    const int32_t drift = fakeBoard.drifting ? static_cast<int32_t>(headlessNow() / 100) : 0;
+    return 0x5A00 + fakeBoard.memory[at] + drift;  // only the low 8 bits count
+}
+
+int32_t fakeWriteB(int32_t value, int32_t offset, int32_t selector) {
+    fakeBoard.calls.push_back({'W', offset, 1, value, selector, headlessNow()});
+    fakeBoard.memory[static_cast<uint32_t>(offset) % fakeBoard.memory.size()] =
+        static_cast<uint8_t>(value);
+    return 0;
+}
+
+int32_t fakeConfig(void* buffer, int32_t length, int32_t offset, int32_t direction) {
+    fakeBoard.calls.push_back({'C', offset, length, direction, 0, headlessNow()});
+    uint8_t* space = fakeBoard.config.data() + offset;
+    if (direction == -1)
+        std::memcpy(buffer, space, static_cast<size_t>(length));
+    else
+        std::memcpy(space, buffer, static_cast<size_t>(length));
+    return 0;
+}
+
+}  // namespace
+
+void fakeBoardInstall() {
+    fakeBoard = FakeBoard{};
+    pcieDll = {};
+    pcieDll.ReadB = fakeReadB;
+    pcieDll.WriteB = fakeWriteB;
+    pcieDll.ReadWriteConfigSpace = fakeConfig;
+    boardMem = fakeBoard.memory.data();
+}
