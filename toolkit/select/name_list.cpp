@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "toolkit/console/console.h"
@@ -24,7 +25,7 @@ bool isDigit(char ch) {
 }
 
 // Where the trailing run of digits of a text starts.
-size_t digitRunStart(const std::string& text) {
+size_t digitRunStart(std::string_view text) {
     size_t start = text.size();
     while (start > 0 && isDigit(text[start - 1]))
         --start;
@@ -32,7 +33,7 @@ size_t digitRunStart(const std::string& text) {
 }
 
 // A number part's value; a run too long for 64 bits counts as the largest value.
-int64_t numberValue(const std::string& digits) {
+int64_t numberValue(std::string_view digits) {
     constexpr int64_t Largest = std::numeric_limits<int64_t>::max();
     int64_t value = 0;
     for (char digit : digits) {
@@ -43,22 +44,53 @@ int64_t numberValue(const std::string& digits) {
     return value;
 }
 
+unsigned char upper(char ch) {
+    auto byte = static_cast<unsigned char>(ch);
+    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+}
+
+// Compares the upper-cased forms of two texts byte by byte, the shorter first when one is the
+// start of the other: below, at or above 0. Folding as it goes spares the orderings an
+// upper-cased copy of both entries for every comparison of a long list.
+int compareUpper(std::string_view a, std::string_view b) {
+    size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        if (upper(a[i]) != upper(b[i])) return upper(a[i]) < upper(b[i]) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+struct NameParts {
+    std::string_view stem;
+    std::string_view number;
+    std::string_view extension;  // from the last ".", the dot included
+};
+
+// Upper-casing moves neither dots nor digits, so a name splits where its upper-cased copy
+// would.
+NameParts splitName(std::string_view name) {
+    size_t dot = name.rfind('.');
+    std::string_view before = name.substr(0, dot);
+    std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot);
+    size_t digits = digitRunStart(before);
+    return {before.substr(0, digits), before.substr(digits), extension};
+}
+
 std::string withoutLeadingBlanks(const std::string& name) {
     size_t first = name.find_first_not_of(' ');
     return first == std::string::npos ? "" : name.substr(first);
 }
 
 bool plainAfter(const std::string& a, const std::string& b) {
-    return KeyUpper(a) > KeyUpper(b);
+    return compareUpper(a, b) > 0;
 }
 
 bool numberedAfter(const std::string& a, const std::string& b) {
-    std::string stemA, numberA, extA, stemB, numberB, extB;
-    SplitNameNumberExt(KeyUpper(a), stemA, numberA, extA);
-    SplitNameNumberExt(KeyUpper(b), stemB, numberB, extB);
-    if (extA != extB) return extA > extB;
-    if (stemA != stemB) return stemA > stemB;
-    return numberValue(numberA) > numberValue(numberB);
+    NameParts x = splitName(a);
+    NameParts y = splitName(b);
+    if (int order = compareUpper(x.extension, y.extension)) return order > 0;
+    if (int order = compareUpper(x.stem, y.stem)) return order > 0;
+    return numberValue(x.number) > numberValue(y.number);
 }
 
 bool leadingWordAfter(const std::string& a, const std::string& b) {
@@ -142,13 +174,11 @@ void SortNameList(NameList& list, int count, int ordering) {
 
 void SplitNameNumberExt(const std::string& name, std::string& stem, std::string& number,
                         std::string& extensionPart) {
-    size_t dot = name.rfind('.');
-    std::string before = name.substr(0, dot);
-    extensionPart = dot == std::string::npos ? "" : name.substr(dot);
-    size_t digits = digitRunStart(before);
-    number = before.substr(digits);
-    before.resize(digits);
-    stem = std::move(before);
+    NameParts parts = splitName(name);
+    std::string stemText(parts.stem), numberText(parts.number), extensionText(parts.extension);
+    stem = std::move(stemText);
+    number = std::move(numberText);
+    extensionPart = std::move(extensionText);
 }
 
 void SplitWordNumberRest(const std::string& text, std::string& word, std::string& number,
