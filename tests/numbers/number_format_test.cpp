@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -263,18 +261,9 @@ TEST(HexStrToInt, ReadsUpToEightCharactersAfterTheLeadingBlanks) {
     }
 }
 
-// What the screen showed when the process ended, for the death test to read on stderr.
-void ShowScreenAtExit() {
-    for (int row = 1; row <= 25; ++row) {
-        const std::string text = headlessRow(row);
-        std::fprintf(stderr, "%s\n", text.substr(0, text.find_last_not_of(' ') + 1).c_str());
-    }
-    std::fprintf(stderr, "cursor %d,%d\n", headlessCursorRow(), headlessCursorCol());
-}
-
 void ReadHexOnFreshScreen(const std::string& text) {
     headlessOpen();
-    std::atexit(ShowScreenAtExit);
+    headlessShowScreenAtExit();
     std::string variable = text;
     HexStrToInt(variable);
 }

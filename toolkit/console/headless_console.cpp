@@ -1,6 +1,8 @@
 #include "toolkit/console/headless_console.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <iterator>
 #include <stdexcept>
@@ -158,6 +160,16 @@ int headlessCursorCol() {
 bool headlessCursorVisible() {
     return consoleScreen().cursorVisible;
 }
+void headlessShowScreenAtExit() {
+    std::atexit([] {
+        for (int row = 1; row <= ConsoleMaxRows; ++row) {
+            std::string text = headlessRow(row);
+            std::fprintf(stderr, "%s\n", text.substr(0, text.find_last_not_of(' ') + 1).c_str());
+        }
+        std::fprintf(stderr, "cursor %d,%d\n", headlessCursorRow(), headlessCursorCol());
+    });
+}
+
 void headlessSetStallLimit(int64_t ms) {
     stallLimit = ms;
 }

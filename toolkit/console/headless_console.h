@@ -36,6 +36,10 @@ int headlessCursorRow();
 int headlessCursorCol();
 bool headlessCursorVisible();
 
+// For death tests: when the process ends, the screen's rows (trailing blanks cut) and then
+// "cursor <row>,<column>" go to stderr, where EXPECT_EXIT can match them.
+void headlessShowScreenAtExit();
+
 // A wait for a key that no script will ever deliver fails the test instead of hanging:
 // past this much virtual time without a pending key the back end throws.
 void headlessSetStallLimit(int64_t ms);
