@@ -45,14 +45,24 @@ void runDump(const std::string& title, bool boardMemory) {
     }
 }
 
+// The screen runs with the cursor hidden: the yellow selection shows where the user is, and
+// a cursor shown at the key read (below the grid) and again after the status lines would
+// cost the terminal two cursor moves on every pass of an unchanged board.
+void runDumpWithoutCursor(const std::string& title, bool boardMemory) {
+    const bool cursorShown = consoleScreen().cursorVisible;
+    consoleLocate(0, 0, 0);
+    runDump(title, boardMemory);
+    consoleLocate(0, 0, cursorShown ? 1 : 0);
+}
+
 }  // namespace
 
 void BarDump() {
-    runDump("Bar Dump", true);
+    runDumpWithoutCursor("Bar Dump", true);
 }
 
 void ConfigSpaceDump() {
-    runDump("Config Space Dump", false);
+    runDumpWithoutCursor("Config Space Dump", false);
 }
 
 void ReadBBuffer(uint8_t* buffer, uint32_t count, int32_t offset, int32_t selector) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "tests/board/fake_board.h"
@@ -190,6 +191,25 @@ TEST_F(DumpScreenTest, ConfigSpaceDumpCannotMoveAndFOnlyRedraws) {
     for (const FakeCall& call : callsOf('C'))
         passesAfterF += call.atMs > 30 && call.atMs < 300;
     EXPECT_GT(passesAfterF, 10u) << "F does not hold the configuration dump";
+}
+
+TEST_F(DumpScreenTest, CursorIsHiddenWhileAScreenRunsAndComesBackAfter) {
+    for (void (*screen)() : {BarDump, ConfigSpaceDump}) {
+        headlessOpen();
+        headlessSetStallLimit(100);
+        // Without keys the screen is still running when the script gives up.
+        EXPECT_THROW(screen(), std::runtime_error);
+        EXPECT_FALSE(headlessCursorVisible());
+
+        headlessOpen();
+        headlessType("Q", 20);
+        screen();
+        EXPECT_TRUE(headlessCursorVisible());
+        consoleLocate(0, 0, 0);
+        headlessType("Q", 40);
+        screen();
+        EXPECT_FALSE(headlessCursorVisible());
+    }
 }
 
 TEST_F(DumpScreenTest, ReadBBufferMovesOneByteACallInOrder) {
