@@ -1,11 +1,10 @@
 #include "toolkit/select/selector.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
@@ -33,7 +32,7 @@ constexpr int PromptRow = 24;
 constexpr int LegendBodyWidth = 57;
 constexpr int64_t PrefixPauseTenths = 12;  // a pause this long starts a new type-ahead prefix
 
-const std::string KeyCtrlA{"\x01"};
+const std::string CtrlAKey{"\x01"};
 const std::string OverwriteQuestion{" File Already Exists! Continue [N]?"};
 const std::string SelectAllQuestion{" Select All Files, Sure [N]?"};
 const std::string DirectoriesHeader{" Directories:                      "};
@@ -194,8 +193,9 @@ bool finish(const std::string& chosen, std::string& result) {
 
 // A change the file system refuses (a missing directory, a name that is no directory such as
 // the overflow marker) leaves the current directory as it was; nothing is reported.
-bool changeDirectory(const std::string& path) {
-    return chdir(path.c_str()) == 0;
+void changeDirectory(const std::string& path) {
+    std::error_code refused;
+    std::filesystem::current_path(path, refused);
 }
 
 // Where Enter on a directory entry leads: "." to the root, ".." to the parent, any other entry
@@ -251,7 +251,8 @@ bool newFileName(SelectorCall& call, const std::string& extension, std::string& 
 void newDirectory(SelectorCall& call) {
     drawDirs(call, 0);
     std::string name = askName(" Make New dir:", 2);
-    if (!name.empty()) mkdir(JoinPath(CurrentDirPath(), name).c_str(), 0777);
+    std::error_code refused;
+    if (!name.empty()) std::filesystem::create_directory(JoinPath(CurrentDirPath(), name), refused);
     call.reread = true;
     backToDarkScreen();
 }
@@ -304,7 +305,7 @@ bool actOnKey(SelectorCall& call, const std::string& extension, std::string& res
         resetPrefix(call);
     } else if (key == KeyEnter) {
         return enterKey(call, result);
-    } else if (key == KeyCtrlA) {
+    } else if (key == CtrlAKey) {
         if (onFiles && fileMode && !call.save && confirmed(SelectAllQuestion))
             return finish("", result);
     } else if (key == KeyIns) {
