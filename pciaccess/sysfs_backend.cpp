@@ -54,8 +54,9 @@ bool readText(const std::string& path, std::string& text) {
     return true;
 }
 
+// As a shell's `echo 1 > enable` does it.
 bool writeText(const std::string& path, const std::string& text) {
-    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return false;
     ssize_t put = write(fd, text.data(), text.size());
     int error = errno;
@@ -114,9 +115,10 @@ std::string findBoard(int32_t vendorId, int32_t deviceId, int32_t index) {
         std::string path = directory + "/" + name;
         if (isBoard(path, vendorId, deviceId) && seen++ == index) return path;
     }
-    accessLogFailure("no PCI device with " + identity(vendorId, deviceId) +
-                     (index > 0 ? " at index " + std::to_string(index) : std::string()) +
-                     " under " + directory + " (" + std::to_string(seen) + " found)");
+    std::string ordinal =
+        " at index " + std::to_string(index) + " (" + std::to_string(seen) + " found)";
+    accessLogFailure("no PCI device with " + identity(vendorId, deviceId) + " under " + directory +
+                     (index > 0 ? ordinal : std::string()));
     return "";
 }
 
