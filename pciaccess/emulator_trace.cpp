@@ -15,7 +15,6 @@ constexpr int LineCapacity = 160;
 int traceFd = -1;
 
 void writeLine(char* line, char* end) {
-    if (traceFd < 0) return;
     *end++ = '\n';
     ssize_t written = write(traceFd, line, static_cast<size_t>(end - line));
     (void)written;  // the trace is for tests; a full disk shows as a short trace
@@ -38,6 +37,7 @@ void emuTraceClose() {
 }
 
 void emuTraceCall(const char* entryPoint, std::initializer_list<TraceArg> args, int32_t result) {
+    if (traceFd < 0) return;
     char line[LineCapacity];
     char* out = appendText(appendText(line, "CALL "), entryPoint);
     for (const TraceArg& arg : args) {
@@ -49,6 +49,7 @@ void emuTraceCall(const char* entryPoint, std::initializer_list<TraceArg> args, 
 }
 
 void emuTraceConfig(bool write, uint32_t offset, uint32_t length) {
+    if (traceFd < 0) return;
     char line[LineCapacity];
     char* out = appendHex(appendText(line, write ? "CFG W " : "CFG R "), offset);
     out = appendHex(appendText(out, " "), length);
@@ -56,6 +57,7 @@ void emuTraceConfig(bool write, uint32_t offset, uint32_t length) {
 }
 
 void emuTraceAccess(bool write, uint32_t offset, uint8_t value) {
+    if (traceFd < 0) return;  // the common case, and the handler's hot path
     char line[LineCapacity];
     char* out = appendHex(appendText(line, write ? "W " : "R "), offset);
     out = appendHex(appendText(out, " "), value, 2);
