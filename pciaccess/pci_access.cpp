@@ -112,9 +112,9 @@ int32_t openBoard(int32_t vendorId, int32_t deviceId, int32_t index) {
     return 0;
 }
 
+// Closing with no board open (after a failed open, say) has nothing to release.
 int32_t closeBoard() {
-    if (!boardIsOpen()) return Failed;
-    backend->close();
+    if (backend) backend->close();
     backend = nullptr;
     return 0;
 }
@@ -155,10 +155,9 @@ int32_t noDmaMemory() {
 extern "C" {
 
 int32_t InitPCIAccess(int32_t vendorId, int32_t deviceId, int32_t index) {
-    int32_t value = serve("InitPCIAccess", {vendorId, deviceId, index},
-                          [&] { return openBoard(vendorId, deviceId, index); });
-    if (value != 0) emuTraceClose();
-    return value;
+    // The trace stays open after a failed open, so it also shows the Close that follows.
+    return serve("InitPCIAccess", {vendorId, deviceId, index},
+                 [&] { return openBoard(vendorId, deviceId, index); });
 }
 
 int32_t Close(void) {

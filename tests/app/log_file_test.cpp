@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "app/rx_window.h"
-#include "tests/app/emulated_board.h"
+#include "tests/board/emulated_board.h"
 #include "toolkit/console/headless_console.h"
 #include "toolkit/console/key_names.h"
 

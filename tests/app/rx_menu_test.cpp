@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "tests/app/emulated_board.h"
+#include "tests/board/emulated_board.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/headless_console.h"
 #include "toolkit/console/key_names.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/emulated_board.h"
+#include "tests/board/emulated_board.h"
 
 namespace {
 

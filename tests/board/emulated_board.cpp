@@ -1,4 +1,4 @@
-#include "tests/app/emulated_board.h"
+#include "tests/board/emulated_board.h"
 
 #include <stdlib.h>
 
@@ -38,7 +38,7 @@ std::string emulatedBoardDirectory() {
     return directory;
 }
 
-void emulatedBoardOpen(const EmulatedBoardOptions& options) {
+void emulatedBoardPrepare(const EmulatedBoardOptions& options) {
     std::string dir = emulatedBoardDirectory();
     std::filesystem::remove(dir + "/trace");
     setenv("PCIACCESS_BACKEND", "emulator", 1);
@@ -46,9 +46,13 @@ void emulatedBoardOpen(const EmulatedBoardOptions& options) {
     setenv("PCIACCESS_LOG", (dir + "/PCIAccessDll.log").c_str(), 1);
     setenv("PCIACCESS_EMU_SERIAL", options.serial.c_str(), 1);
     setenv("PCIACCESS_EMU_FAIL", options.fail.c_str(), 1);
+    linesSeen = 0;
+}
+
+void emulatedBoardOpen(const EmulatedBoardOptions& options) {
+    emulatedBoardPrepare(options);
     headlessOpen();
     BoardDefaults();
-    linesSeen = 0;
     OpenPcieBoard();
 }
 

@@ -12,7 +12,9 @@ struct EmulatedBoardOptions {
 // A fresh temporary directory for the test's files (trace, library log, serial input); it
 // also serves as the tool's own directory, where "SerLog.txt" goes.
 std::string emulatedBoardDirectory();
-// Sets the library's environment and runs OpenPcieBoard on the headless console.
+// Sets the library's environment for the emulated board.
+void emulatedBoardPrepare(const EmulatedBoardOptions& options = {});
+// Prepares, and runs OpenPcieBoard on a fresh headless console.
 void emulatedBoardOpen(const EmulatedBoardOptions& options = {});
 void emulatedBoardClose();
 // Trace lines written since the last call (or since the board was opened).
