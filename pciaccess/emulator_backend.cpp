@@ -358,15 +358,22 @@ uint32_t memorySize() {
 }
 
 bool accessMemory(uint32_t offset, int width, uint32_t& value, bool write) {
-    bool inServed = offset + width > ServedBegin && offset < ServedEnd;
-    if (inServed && width != 1) {
+    auto bytes = static_cast<size_t>(width);
+    if (offset + bytes <= ServedBegin || offset >= ServedEnd) {
+        if (write)
+            std::memcpy(own + offset, &value, bytes);
+        else
+            std::memcpy(&value, own + offset, bytes);
+        return true;
+    }
+    if (width != 1) {
         accessLogFailure("the register pages 1B000-1CFFF take single-byte accesses only");
         return false;
     }
-    if (inServed && write) storeServed(offset, static_cast<uint8_t>(value));
-    if (inServed && !write) value = loadServed(offset);
-    if (!inServed && write) std::memcpy(own + offset, &value, static_cast<size_t>(width));
-    if (!inServed && !write) std::memcpy(&value, own + offset, static_cast<size_t>(width));
+    if (write)
+        storeServed(offset, static_cast<uint8_t>(value));
+    else
+        value = loadServed(offset);
     return true;
 }
 
