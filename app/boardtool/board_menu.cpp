@@ -1,6 +1,7 @@
 #include "app/boardtool/board_menu.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "board/board_open.h"
@@ -9,10 +10,13 @@
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/console/screen_helpers.h"
+#include "toolkit/select/selector.h"
 
 namespace {
 
-constexpr int EntryRow = 15;
+const char* const ImageExtension = "img";
+constexpr int SaveMode = 1;
+constexpr int OpenMode = 0;
 
 // The vendor and device identifiers the image holds (offsets 0..3, low byte first).
 std::string imageIdentity() {
@@ -42,10 +46,17 @@ void drawMenu() {
         consolePrint(row, true);
 }
 
-// The image file's name as typed; relative names are kept beside the executable.
-std::string askImageFile() {
-    consoleLocate(EntryRow, 1, -1);
-    return consoleInput("Image File", true);
+// The image file chosen in the file selector, as a full path: the selector's answer is
+// relative to the directory it leaves current, while the image routines resolve relative
+// names beside the executable. Empty when the user backed out.
+std::string chooseImageFile(const std::string& title, const std::string& help, int mode) {
+    std::string message;
+    std::string result;
+    std::string key;
+    int clearFirst = 1;
+    SelectFile(title, help, message, ImageExtension, result, mode, key, clearFirst);
+    if (result.empty()) return {};
+    return std::filesystem::absolute(result).string();
 }
 
 }  // namespace
@@ -59,13 +70,14 @@ bool BoardMenuPass() {
         BarDump();
     } else if (key == "C") {
         ConfigSpaceDump();
-    } else if (key == "S" || key == "L") {
-        const std::string name = askImageFile();
-        if (name.empty()) return true;
-        if (key == "S")
-            SaveConfigImageFile(name);
-        else
-            LoadConfigImageFile(name);
+    } else if (key == "S") {
+        const std::string name = chooseImageFile(
+            "Save Config Image", "<Ins> New File   <Enter> Overwrite   <Esc> Back", SaveMode);
+        if (!name.empty()) SaveConfigImageFile(name);
+    } else if (key == "L") {
+        const std::string name =
+            chooseImageFile("Load Config Image", "<Enter> Load   <Esc> Back", OpenMode);
+        if (!name.empty()) LoadConfigImageFile(name);
     } else if (key == "W") {
         RestoreConfigImage();
     } else if (key == "Q" || key == KeyEsc) {

@@ -110,15 +110,20 @@ TEST_F(ConfigImageTest, SaveOverALongerFileKeepsItsTail) {
     EXPECT_EQ(fileBytes(file), imageBytes() + old.substr(256));
 }
 
-TEST_F(ConfigImageTest, RelativeNamesLandBesideTheExecutable) {
-    const std::string name = "config_image_test_" + std::to_string(getpid()) + ".img";
-    const fs::path expected = fs::path(ProgramDirectory()) / name;
+TEST_F(ConfigImageTest, RelativeNamesResolveInTheToolsDirectory) {
+    const std::string previous = ProgramDirectory();
+    const fs::path toolDirectory = directory / "tool";
+    fs::create_directories(toolDirectory);
+    SetProgramDirectory(toolDirectory.string());
     ASSERT_EQ(chdir(directory.c_str()), 0);
-    SaveConfigImageFile(name);
-    EXPECT_FALSE(fs::exists(directory / name));
-    EXPECT_EQ(fileBytes(expected), imageBytes());
-    EXPECT_EQ(fs::current_path(), fs::path(ProgramDirectory()));
-    fs::remove(expected);
+    SaveConfigImageFile("board.img");
+    LoadConfigImageFile("fresh.img");
+    SetProgramDirectory(previous);
+    EXPECT_EQ(fileBytes(toolDirectory / "board.img").size(), 256u);
+    EXPECT_TRUE(fs::exists(toolDirectory / "fresh.img"));
+    EXPECT_FALSE(fs::exists(directory / "board.img"));
+    EXPECT_FALSE(fs::exists(directory / "fresh.img"));
+    EXPECT_EQ(fs::current_path(), toolDirectory);
 }
 
 TEST_F(ConfigImageTest, LoadOfAShortFilePadsWithZeros) {

@@ -1,0 +1,255 @@
+// boardtool in a real terminal on the emulated board: the board memory dump follows the
+// board live and moves with its keys, the configuration dump shows the board's header, and
+// the configuration image goes to a file, comes back from one and is written back only to
+// the same device.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string BoardTool = BOARDTOOL_PATH;
+constexpr int YellowIndex = 11;  // the terminal's colour index of console yellow (14)
+
+std::string addressLine(const std::string& address) {
+    return "Current Addr : " + address + " <A><a>,<PgU>,<PgD>,<+>,<->,Up,Dwn,Lft,Rght";
+}
+
+// A grid line of the emulated board's memory pattern: each 32-bit word is C0DE0000h plus its
+// offset, low byte first.
+std::string patternLine(uint32_t windowStart, uint32_t lineOffset) {
+    std::string line;
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X  ", lineOffset);
+    line += text;
+    for (uint32_t word = 0; word < 4; ++word) {
+        const uint32_t offset = windowStart + lineOffset + 4 * word;
+        std::snprintf(text, sizeof text, "%02X %02X ", offset & 0xFF, (offset >> 8) & 0xFF);
+        line += text;
+        line += "DE C0 ";
+    }
+    return line;
+}
+
+// The 256 bytes the configuration dump shows in its grid (rows 5 to 20).
+std::string gridBytes(TmuxSession& session) {
+    std::string bytes;
+    for (int row = 5; row <= 20; ++row) {
+        const std::string line = session.line(row);
+        for (int cell = 0; cell < 16; ++cell)
+            bytes += static_cast<char>(
+                std::stoi(line.substr(4 + 3 * static_cast<size_t>(cell), 2), nullptr, 16));
+    }
+    return bytes;
+}
+
+// Stores bytes into the emulated board's memory behind the tool's back, as the board itself
+// would change: through the emulator's memory file, which the tool's process holds open.
+bool pokeBoard(int pid, uint32_t offset, const std::string& bytes) {
+    const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : fs::directory_iterator(descriptors)) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (error || target.find("memfd:emulated-board") == std::string::npos) continue;
+        const int file = open(entry.path().c_str(), O_WRONLY | O_CLOEXEC);
+        if (file < 0) return false;
+        const ssize_t written = pwrite(file, bytes.data(), bytes.size(), offset);
+        close(file);
+        return written == static_cast<ssize_t>(bytes.size());
+    }
+    return false;
+}
+
+class BoardToolTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        directory = makeTestDirectory();
+        session = std::make_unique<TmuxSession>(
+            "exec env PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none PCIACCESS_LOG=" +
+            shellQuote(path("access.log")) + " " + shellQuote(BoardTool));
+        ASSERT_TRUE(session->waitForText(" <Q> Quit")) << session->text();
+    }
+    void TearDown() override {
+        session.reset();
+        fs::remove_all(directory);
+    }
+
+    std::string path(const std::string& name) const { return directory + "/" + name; }
+
+    void openScreen(const std::string& key, const std::string& title) {
+        session->sendText(key);
+        ASSERT_TRUE(session->waitForLine(1, std::string(28, ' ') + title)) << session->text();
+        ASSERT_TRUE(session->waitForText("Current Addr")) << session->text();
+    }
+    void backToMenu(const std::vector<std::string>& keyNames) {
+        session->sendKeys(keyNames);
+        ASSERT_TRUE(session->waitForLine(1, "Board Tool Menu")) << session->text();
+    }
+    void typeFileName(const std::string& key, const std::string& name) {
+        session->sendText(key);
+        ASSERT_TRUE(session->waitForText("Image File?")) << session->text();
+        session->sendText(name);
+        session->sendKeys({"Enter"});
+        // The menu comes back without the prompt once the file has been dealt with.
+        ASSERT_TRUE(session->waitUntil([&] {
+            return session->text().find("Image File?") == std::string::npos;
+        })) << session->text();
+        ASSERT_EQ(session->line(1), "Board Tool Menu");
+    }
+
+    std::string directory;
+    std::unique_ptr<TmuxSession> session;
+};
+
+TEST_F(BoardToolTest, BoardMemoryDumpShowsTheBoardAndFollowsItLive) {
+    openScreen("d", "Bar Dump");
+    EXPECT_EQ(session->line(2), std::string(28, ' ') + "--------");
+    EXPECT_EQ(session->line(4), "    00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F");
+    ASSERT_TRUE(session->waitForLine(5, patternLine(0, 0x00) + "       ..▐└..▐└..▐└..▐└"))
+        << session->text();
+    EXPECT_EQ(session->line(20).substr(0, 52), patternLine(0, 0xF0));
+    EXPECT_EQ(session->line(24), addressLine("0000000000"));
+    EXPECT_EQ(session->line(25), "Val : 00");
+    EXPECT_EQ(session->cells()[4][4].foreground, YellowIndex) << "the selected byte";
+    EXPECT_FALSE(session->cursor().visible);
+
+    ASSERT_TRUE(pokeBoard(session->programPid(), 0x12, "LIVE"));
+    EXPECT_TRUE(
+        session->waitForLine(6,
+                             "10  10 00 4C 49 56 45 DE C0 14 00 DE C0 18 00 DE C0 1C 00 DE C0"
+                             "        ..LIVE▐└..▐└..▐└"))
+        << session->text();
+}
+
+TEST_F(BoardToolTest, BoardMemoryWindowMovesWithItsKeys) {
+    openScreen("d", "Bar Dump");
+    struct Step {
+        std::vector<std::string> keys;
+        std::string typed;
+        uint32_t address;
+    };
+    const Step steps[] = {
+        {{}, "D", 0x100},
+        {{}, "+", 0x200},
+        {{"PageDown"}, "", 0x1200},
+        {{}, "u", 0x1100},
+        {{}, "-", 0x1000},
+        {{"PageUp"}, "", 0x0},
+        {{"End"}, "", 0x1F00},
+        {{"PageDown"}, "", 0x1F00},
+        {{}, "d", 0x1F00},
+        {{"Home"}, "", 0x0},
+        {{}, "U", 0x0},
+        {{"C-PageDown"}, "", 0x1F00},
+        {{"C-PageUp"}, "", 0x0},
+    };
+    for (const Step& step : steps) {
+        if (step.keys.empty())
+            session->sendText(step.typed);
+        else
+            session->sendKeys(step.keys);
+        char address[16];
+        std::snprintf(address, sizeof address, "%010X", step.address);
+        ASSERT_TRUE(session->waitForLine(24, addressLine(address)))
+            << step.typed << " to " << address << "\n"
+            << session->text();
+        ASSERT_TRUE(session->waitUntil([&] {
+            return session->line(5).substr(0, 52) == patternLine(step.address, 0);
+        })) << session->text();
+    }
+
+    session->sendText("a");
+    ASSERT_TRUE(session->waitForLine(25, "Add (Hexa): ?")) << session->text();
+    session->sendText("1234");
+    session->sendKeys({"Enter"});
+    ASSERT_TRUE(session->waitForLine(24, addressLine("0000001200"))) << session->text();
+    EXPECT_TRUE(session->waitUntil([&] {
+        return session->line(5).substr(0, 52) == patternLine(0x1200, 0);
+    })) << session->text();
+    EXPECT_TRUE(session->waitForLine(1, std::string(28, ' ') + "Bar Dump"));
+}
+
+TEST_F(BoardToolTest, UpperCaseQAndEscLeaveTheDumpsAndLowerCaseQDoesNot) {
+    openScreen("d", "Bar Dump");
+    session->sendText("qD");
+    ASSERT_TRUE(session->waitForLine(24, addressLine("0000000100"))) << "q left the dump";
+    backToMenu({"Q"});
+    openScreen("c", "Config Space Dump");
+    session->sendText("q ");
+    ASSERT_TRUE(session->waitForLine(25, "Val : 1172")) << "q left the dump";
+    backToMenu({"Escape"});
+    openScreen("D", "Bar Dump");
+    backToMenu({"Escape"});
+    session->sendText("Q");
+    ASSERT_TRUE(session->waitForExit()) << session->text();
+    EXPECT_EQ(session->exitState().status, 0);
+}
+
+TEST_F(BoardToolTest, ConfigurationDumpShowsTheBoardHeaderAndTheSavedImageHoldsIt) {
+    openScreen("c", "Config Space Dump");
+    EXPECT_EQ(session->line(2), std::string(28, ' ') + std::string(17, '-'));
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->line(5).substr(0, 16) == "00  72 11 80 56";
+    })) << session->text();
+    const std::string shown = gridBytes(*session);
+    backToMenu({"Q"});
+
+    typeFileName("s", path("board.img"));
+    EXPECT_TRUE(session->waitUntil([&] { return readFile(path("board.img")).size() == 256; }));
+    EXPECT_EQ(readFile(path("board.img")), shown);
+}
+
+TEST_F(BoardToolTest, ImageOfAnotherDeviceIsNotWrittenBack) {
+    std::string image(256, '\0');
+    image[0] = '\x72';
+    image[1] = '\x11';
+    image[2] = '\x34';
+    image[3] = '\x12';
+    image[0x3C] = '\x05';
+    std::ofstream(path("other.img"), std::ios::binary) << image;
+    typeFileName("l", path("other.img"));
+    EXPECT_TRUE(session->waitForText("Config Image Vendor/Device: 1172/1234")) << session->text();
+
+    session->sendText("w");
+    ASSERT_TRUE(session->waitForLine(24, "  Device does not match")) << session->text();
+    EXPECT_EQ(session->cells()[23][2].background, 9) << "light red";
+    session->sendText("x");
+    ASSERT_TRUE(session->waitUntil(
+        [&] { return session->text().find("Device does not match") == std::string::npos; }));
+
+    openScreen("c", "Config Space Dump");
+    EXPECT_TRUE(session->waitUntil([&] {
+        return session->line(8).substr(0, 52) ==
+               "30  00 00 00 00 40 00 00 00 00 00 00 00 0B 01 00 00 ";
+    })) << session->text();
+}
+
+TEST_F(BoardToolTest, ImageOfTheSameDeviceIsWrittenBack) {
+    typeFileName("s", path("same.img"));
+    std::string image = readFile(path("same.img"));
+    ASSERT_EQ(image.size(), 256u);
+    image[0x3C] = '\x05';  // the interrupt line, which the board lets software set
+    std::ofstream(path("same.img"), std::ios::binary) << image;
+    typeFileName("l", path("same.img"));
+
+    session->sendText("w");
+    openScreen("c", "Config Space Dump");
+    EXPECT_TRUE(session->waitUntil([&] {
+        return session->line(8).substr(0, 52) ==
+               "30  00 00 00 00 40 00 00 00 00 00 00 00 05 01 00 00 ";
+    })) << session->text();
+    EXPECT_EQ(session->text().find("Device does not match"), std::string::npos);
+}
+
+}  // namespace
