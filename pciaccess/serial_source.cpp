@@ -20,7 +20,6 @@ constexpr size_t GeneratorLineLength = 64;
 constexpr char GeneratorText[] = ": emulated board, generator source\r\n";
 constexpr size_t GeneratorStampLength = 28;  // "hh:mm:ss.mmm RX line nnnnnnn"
 static_assert(GeneratorStampLength + sizeof GeneratorText - 1 == GeneratorLineLength);
-constexpr uint64_t NsPerMs = 1000000;
 constexpr uint64_t MsPerDay = 86400000;
 
 Kind kind = Kind::None;

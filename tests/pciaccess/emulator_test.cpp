@@ -266,7 +266,11 @@ TEST_F(EmulatorTest, OnlyTheEmulatedBoardOpens) {
     EXPECT_EQ(InitPCIAccess(0x8086, 0x1234, 0), -1);
     EXPECT_TRUE(logSays("no board with vendor 8086 and device 1234"));
     EXPECT_EQ(InitPCIAccess(Vendor, Device, 1), -1);
-    EXPECT_EQ(traceLines().back(), "CALL InitPCIAccess 1172 5680 1 -> FFFFFFFF");
+    EXPECT_EQ(Close(), 0);
+    std::vector<std::string> traced = traceLines();
+    ASSERT_GE(traced.size(), 2u);
+    EXPECT_EQ(traced[traced.size() - 2], "CALL InitPCIAccess 1172 5680 1 -> FFFFFFFF");
+    EXPECT_EQ(traced.back(), "CALL Close -> 0") << "the trace shows the Close after a failed open";
 }
 
 TEST_F(EmulatorTest, BoardOpensAgainAfterCloseAsNew) {
@@ -283,7 +287,8 @@ TEST_F(EmulatorTest, EntryPointsWithoutABoardFailAndSayWhy) {
     void* address = nullptr;
     EXPECT_EQ(Mmap(&address, 0, 0), -1);
     EXPECT_EQ(ReadB(0, 0), -1);
-    EXPECT_EQ(Close(), -1);
+    EXPECT_EQ(Close(), 0) << "nothing to release";
+    EXPECT_FALSE(logSays("Close:"));
     EXPECT_TRUE(logSays("Mmap: no board is open"));
     EXPECT_TRUE(logSays("ReadB: no board is open"));
     EXPECT_EQ(AllocateMemory(&address, 4096), -1);
