@@ -48,14 +48,20 @@ KeyCodes functionKey(int number) {
     return {122 + number, 124 + number, 126 + number, 128 + number};
 }
 
-// The modifier parameter of a sequence is 1 + the sum of Shift 1, Alt 2, Ctrl 4 and
-// Meta 8. The PC has no codes for combinations, so the strongest modifier wins.
+// The modifier parameter of a sequence is 1 + the sum of these bits.
+constexpr int ShiftBit = 1;
+constexpr int AltBit = 2;
+constexpr int CtrlBit = 4;
+constexpr int MetaBit = 8;
+
+// The PC has no codes for combinations, so the strongest modifier wins: Alt (or Meta),
+// then Ctrl, then Shift.
 int withModifiers(const KeyCodes& codes, int modifier) {
     if (codes.plain == 0) return NoKey;
     int bits = modifier > 1 ? modifier - 1 : 0;
-    if (bits & (2 | 8)) return extended(codes.alt);
-    if (bits & 4) return extended(codes.ctrl);
-    if (bits & 1) return extended(codes.shift);
+    if (bits & (AltBit | MetaBit)) return extended(codes.alt);
+    if (bits & CtrlBit) return extended(codes.ctrl);
+    if (bits & ShiftBit) return extended(codes.shift);
     return extended(codes.plain);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "toolkit/console/console.h"
@@ -52,6 +53,7 @@ int palette[16];  // red * 65536 + green * 256 + blue as set, or -1
 volatile std::sig_atomic_t rawActive = 0;       // the terminal is in the console's mode
 volatile std::sig_atomic_t paletteChanged = 0;  // the palette needs a reset at the end
 volatile std::sig_atomic_t quitting = 0;        // the program is on its way out
+volatile std::sig_atomic_t wakeUp = 0;          // the next wait returns at once
 volatile std::sig_atomic_t resumed = 0;         // continued after a stop
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t stops = 0;
@@ -108,7 +110,7 @@ termios makeRaw(termios mode) {
 
 void readSize() {
     winsize size{};
-    bool known = ioctl(outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+    bool known = ioctl(inFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
     terminalColumns = known ? size.ws_col : ConsoleMaxColumns;
     terminalRows = known ? size.ws_row : ConsoleMaxRows;
     enlargeRequestShown = false;
@@ -146,9 +148,12 @@ void serviceSignals() {
     }
 }
 
+// Asks the console once for the end; the wait in progress (or the next) is cut short so
+// the console sees the request at once.
 void requestQuit() {
     if (quitting) return;
     quitting = 1;
+    wakeUp = 1;
     consoleRequestQuit();
 }
 
@@ -301,11 +306,11 @@ void terminalPollInput() {
         consoleQueueKey(key);
 }
 
-// Once the program is on its way out, waits no longer hold it up.
 void terminalSleepMs(int ms) {
     timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (!quitting && nanosleep(&left, &left) != 0 && errno == EINTR) {
+    while (!wakeUp && nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
+    wakeUp = 0;
 }
 
 void terminalBeep() {
@@ -342,6 +347,7 @@ void terminalConsoleOpen(const std::string& programName) {
     std::fill(std::begin(palette), std::end(palette), -1);
     decoder = KeyDecoder{};
     quitting = 0;
+    wakeUp = 0;
     installProcessHooks();
     consoleUseBackend({terminalPresent, terminalPollInput, terminalNowMs, terminalSleepMs,
                        terminalBeep, terminalSetPalette, terminalConsoleClose});
