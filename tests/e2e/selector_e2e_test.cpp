@@ -1,0 +1,128 @@
+// The file selector in a real terminal, opened from boardtool on the emulated board: it lists
+// a prepared directory in its orderings, walks through it, makes a directory with Ins and
+// hands the chosen file back to the tool, which loads or saves its configuration image there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path BoardTool = BOARDTOOL_PATH;
+constexpr int AnsiRed = 1;   // console red (4) as the terminal numbers it
+constexpr int AnsiBlue = 4;  // console blue (1)
+
+// A configuration image whose vendor and device identifiers show on boardtool's menu.
+void writeImage(const fs::path& file, unsigned char vendorLow, unsigned char deviceLow) {
+    std::string image(256, '\0');
+    image[0] = static_cast<char>(vendorLow);
+    image[1] = 0x12;
+    image[2] = static_cast<char>(deviceLow);
+    image[3] = 0x56;
+    std::ofstream(file, std::ios::binary) << image;
+}
+
+class SelectorEndToEndTest : public ::testing::Test {
+  protected:
+    // The prepared directory holds two images, a text file and a subdirectory; boardtool runs
+    // from a copy in its "tool" subdirectory, where the selector therefore starts.
+    void SetUp() override {
+        directory = makeTestDirectory();
+        fs::create_directory(directory / "tool");
+        fs::create_directory(directory / "archive");
+        for (const fs::path& file : {BoardTool, BoardTool.parent_path() / "libPCIAccessDll.so"})
+            fs::copy_file(file, directory / "tool" / file.filename());
+        writeImage(directory / "LOG9.img", 0x34, 0x78);
+        writeImage(directory / "LOG10.img", 0xAB, 0xCD);
+        std::ofstream(directory / "notes.txt") << "not an image\n";
+        session = std::make_unique<TmuxSession>(
+            "exec env PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none " +
+            shellQuote((directory / "tool" / "boardtool").string()));
+        ASSERT_TRUE(session->waitForText(" <Q> Quit")) << session->text();
+    }
+    void TearDown() override {
+        session.reset();
+        fs::remove_all(directory);
+    }
+
+    // Opens the selector with a menu key and waits for its file list header.
+    void openSelector(const std::string& menuKey, const std::string& title) {
+        session->sendText(menuKey);
+        ASSERT_TRUE(session->waitForLine(2, "  " + title)) << session->text();
+        ASSERT_TRUE(session->waitForText("Files: *.img")) << session->text();
+    }
+    bool waitForPath(const fs::path& path) {
+        return session->waitForLine(4, "  Path: " + path.string());
+    }
+    // From the file list to the directory list, then Enter on "..".
+    void upFromTool() {
+        ASSERT_TRUE(waitForPath(directory / "tool")) << session->text();
+        session->sendKeys({"BTab", "Down", "Enter"});
+        ASSERT_TRUE(waitForPath(directory)) << session->text();
+    }
+    // A list row's entry: the directory list from column 3, the file list from column 39.
+    std::string dirEntry(int listRow) { return entryAt(listRow, 2); }
+    std::string fileEntry(int listRow) { return entryAt(listRow, 38); }
+    std::string entryAt(int listRow, size_t column) {
+        std::string row = session->line(6 + listRow);
+        std::string entry = row.size() > column ? row.substr(column, 33) : "";
+        return entry.substr(0, entry.find(' '));
+    }
+
+    fs::path directory;
+    std::unique_ptr<TmuxSession> session;
+};
+
+TEST_F(SelectorEndToEndTest, LoadListsThePreparedDirectoryAndReturnsTheChosenFile) {
+    ASSERT_NO_FATAL_FAILURE(openSelector("L", "Load Config Image"));
+    EXPECT_EQ(session->cells()[1][1].background, AnsiBlue);
+    ASSERT_NO_FATAL_FAILURE(upFromTool());
+    EXPECT_EQ(dirEntry(1), ".");
+    EXPECT_EQ(dirEntry(2), "..");
+    EXPECT_EQ(dirEntry(3), "archive");
+    EXPECT_EQ(dirEntry(4), "tool");
+    EXPECT_EQ(fileEntry(1), "LOG9.img");
+    EXPECT_EQ(fileEntry(2), "LOG10.img");
+    EXPECT_EQ(fileEntry(3), "");
+    EXPECT_FALSE(session->cursor().visible);
+
+    session->sendKeys({"Tab", "Down", "Up", "Enter"});
+    EXPECT_TRUE(session->waitForText("Config Image Vendor/Device: 1234/5678")) << session->text();
+    session->sendText("Q");
+    ASSERT_TRUE(session->waitForExit()) << session->text();
+    EXPECT_EQ(session->exitState().status, 0);
+}
+
+TEST_F(SelectorEndToEndTest, SaveMakesADirectoryWithInsAndSavesUnderANewName) {
+    ASSERT_NO_FATAL_FAILURE(openSelector("S", "Save Config Image"));
+    EXPECT_EQ(session->cells()[1][1].background, AnsiRed);
+    ASSERT_NO_FATAL_FAILURE(upFromTool());
+
+    session->sendKeys({"IC"});
+    ASSERT_TRUE(session->waitForText(" Make New dir:?")) << session->text();
+    EXPECT_TRUE(session->cursor().visible);
+    session->sendText("fresh");
+    session->sendKeys({"Enter"});
+    ASSERT_TRUE(session->waitUntil([&] { return dirEntry(4) == "fresh"; })) << session->text();
+    EXPECT_TRUE(fs::is_directory(directory / "fresh"));
+
+    session->sendText("f");  // type-ahead onto the new directory
+    session->sendKeys({"Enter"});
+    ASSERT_TRUE(waitForPath(directory / "fresh")) << session->text();
+    session->sendKeys({"Tab", "IC"});
+    ASSERT_TRUE(session->waitForText(" New File:?")) << session->text();
+    session->sendText("board");
+    session->sendKeys({"Enter"});
+    ASSERT_TRUE(session->waitForLine(1, "Board Tool Menu")) << session->text();
+    EXPECT_EQ(fs::file_size(directory / "fresh" / "board.img"), 256u);
+    session->sendText("Q");
+    EXPECT_TRUE(session->waitForExit()) << session->text();
+}
+
+}  // namespace
