@@ -1,10 +1,9 @@
 #include "toolkit/select/name_list.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
@@ -18,14 +17,12 @@ constexpr int MaskFiles = 47;        // everything but directories
 constexpr int MaskPrintout = 33;     // read-only and archive files only
 constexpr int LineWidth = 80;
 
-using ComesAfter = bool (*)(const std::string& a, const std::string& b);
-
 bool isDigit(char ch) {
     return ch >= '0' && ch <= '9';
 }
 
 // Where the trailing run of digits of a text starts.
-size_t digitRunStart(std::string_view text) {
+size_t digitRunStart(const std::string& text) {
     size_t start = text.size();
     while (start > 0 && isDigit(text[start - 1]))
         --start;
@@ -33,7 +30,7 @@ size_t digitRunStart(std::string_view text) {
 }
 
 // A number part's value; a run too long for 64 bits counts as the largest value.
-int64_t numberValue(std::string_view digits) {
+int64_t numberValue(const std::string& digits) {
     constexpr int64_t Largest = std::numeric_limits<int64_t>::max();
     int64_t value = 0;
     for (char digit : digits) {
@@ -44,80 +41,87 @@ int64_t numberValue(std::string_view digits) {
     return value;
 }
 
-unsigned char upper(char ch) {
-    auto byte = static_cast<unsigned char>(ch);
-    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
-}
-
-// Compares the upper-cased forms of two texts byte by byte, the shorter first when one is the
-// start of the other: below, at or above 0. Folding as it goes spares the orderings an
-// upper-cased copy of both entries for every comparison of a long list.
-int compareUpper(std::string_view a, std::string_view b) {
-    size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
-        if (upper(a[i]) != upper(b[i])) return upper(a[i]) < upper(b[i]) ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-struct NameParts {
-    std::string_view stem;
-    std::string_view number;
-    std::string_view extension;  // from the last ".", the dot included
-};
-
-// Upper-casing moves neither dots nor digits, so a name splits where its upper-cased copy
-// would.
-NameParts splitName(std::string_view name) {
-    size_t dot = name.rfind('.');
-    std::string_view before = name.substr(0, dot);
-    std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot);
-    size_t digits = digitRunStart(before);
-    return {before.substr(0, digits), before.substr(digits), extension};
-}
-
 std::string withoutLeadingBlanks(const std::string& name) {
     size_t first = name.find_first_not_of(' ');
     return first == std::string::npos ? "" : name.substr(first);
 }
 
-bool plainAfter(const std::string& a, const std::string& b) {
-    return compareUpper(a, b) > 0;
+// What an ordering compares of an entry: its upper-cased copy, split as the ordering splits
+// it. Each entry's key is worked out once per sort and exchanged along with the entry, so a
+// long list is not upper-cased and split again for every comparison.
+struct SortKey {
+    int rank = 0;       // directories: "." 0, ".." 1, every other name 2
+    std::string major;  // the upper-cased name; numbered names: the extension part; leading
+                        // word: the word
+    std::string minor;  // numbered names: the stem; leading word: the rest
+    int64_t value = 0;  // numbered names and leading word: the number part's value
+};
+
+SortKey plainKey(const std::string& name) {
+    return {0, KeyUpper(name), "", 0};
 }
 
-bool numberedAfter(const std::string& a, const std::string& b) {
-    NameParts x = splitName(a);
-    NameParts y = splitName(b);
-    if (int order = compareUpper(x.extension, y.extension)) return order > 0;
-    if (int order = compareUpper(x.stem, y.stem)) return order > 0;
-    return numberValue(x.number) > numberValue(y.number);
+SortKey numberedKey(const std::string& name) {
+    SortKey key;
+    std::string number;
+    SplitNameNumberExt(KeyUpper(name), key.minor, number, key.major);
+    key.value = numberValue(number);
+    return key;
 }
 
-bool leadingWordAfter(const std::string& a, const std::string& b) {
-    std::string wordA, numberA, restA, wordB, numberB, restB;
-    SplitWordNumberRest(KeyUpper(a), wordA, numberA, restA);
-    SplitWordNumberRest(KeyUpper(b), wordB, numberB, restB);
-    if (wordA != wordB) {
-        if (wordA.size() != wordB.size()) return wordA.size() > wordB.size();
-        return wordA > wordB;
+SortKey leadingWordKey(const std::string& name) {
+    SortKey key;
+    std::string number;
+    SplitWordNumberRest(KeyUpper(name), key.major, number, key.minor);
+    key.value = numberValue(number);
+    return key;
+}
+
+// The tests for "." and ".." look at the entry as it is.
+SortKey directoryKey(const std::string& name) {
+    int rank = name == "." ? 0 : name == ".." ? 1 : 2;
+    return {rank, KeyUpper(name), "", 0};
+}
+
+bool plainAfter(const SortKey& a, const SortKey& b) {
+    return a.major > b.major;
+}
+
+bool numberedAfter(const SortKey& a, const SortKey& b) {
+    if (a.major != b.major) return a.major > b.major;
+    if (a.minor != b.minor) return a.minor > b.minor;
+    return a.value > b.value;
+}
+
+// The shorter word comes first; words of one length go by their text.
+bool leadingWordAfter(const SortKey& a, const SortKey& b) {
+    if (a.major != b.major) {
+        if (a.major.size() != b.major.size()) return a.major.size() > b.major.size();
+        return a.major > b.major;
     }
-    int64_t valueA = numberValue(numberA);
-    int64_t valueB = numberValue(numberB);
-    if (valueA != valueB) return valueA > valueB;
-    return restA > restB;
+    if (a.value != b.value) return a.value > b.value;
+    return a.minor > b.minor;
 }
 
-bool directoryAfter(const std::string& a, const std::string& b) {
-    if (a == ".") return false;
-    if (a == "..") return b == ".";
-    return b == "." || b == ".." || plainAfter(a, b);
+// "." never comes after anything, ".." only after "."; every other name comes after both.
+bool directoryAfter(const SortKey& a, const SortKey& b) {
+    if (a.rank != b.rank) return a.rank > b.rank;
+    return a.rank == 2 && a.major > b.major;
 }
 
-constexpr ComesAfter Orderings[] = {plainAfter, numberedAfter, leadingWordAfter, directoryAfter};
+struct Ordering {
+    SortKey (*key)(const std::string& name);
+    bool (*after)(const SortKey& a, const SortKey& b);  // a must come after b
+};
+
+constexpr Ordering Orderings[] = {{plainKey, plainAfter},
+                                  {numberedKey, numberedAfter},
+                                  {leadingWordKey, leadingWordAfter},
+                                  {directoryKey, directoryAfter}};
 
 // Half the gap, rounded to the nearest integer with an exact half going to the even one.
-int nextGap(int gap) {
-    int half = gap / 2;
+size_t nextGap(size_t gap) {
+    size_t half = gap / 2;
     if (gap % 2 == 1 && half % 2 == 1) ++half;
     return half;
 }
@@ -152,18 +156,20 @@ void ReadDirList(const std::string& extension, int kind, NameList& list, int& co
 }
 
 void SortNameList(NameList& list, int count, int ordering) {
-    if (ordering < OrderPlain || ordering > OrderDirectories) return;
-    const ComesAfter after = Orderings[ordering];
-    for (int gap = count / 2; gap > 0; gap = nextGap(gap)) {
-        int limit = count - gap;
-        int last;
+    if (ordering < OrderPlain || ordering > OrderDirectories || count < 2) return;
+    const Ordering& order = Orderings[ordering];
+    std::vector<SortKey> keys(static_cast<size_t>(count) + 1);
+    for (size_t i = 1; i <= static_cast<size_t>(count); ++i)
+        keys[i] = order.key(list[i]);
+    for (size_t gap = static_cast<size_t>(count) / 2; gap > 0; gap = nextGap(gap)) {
+        size_t limit = static_cast<size_t>(count) - gap;
+        size_t last;
         do {
             last = 0;
-            for (int i = 1; i <= limit; ++i) {
-                auto& entry = list[static_cast<size_t>(i)];
-                auto& partner = list[static_cast<size_t>(i + gap)];
-                if (after(entry, partner)) {
-                    std::swap(entry, partner);
+            for (size_t i = 1; i <= limit; ++i) {
+                if (order.after(keys[i], keys[i + gap])) {
+                    std::swap(list[i], list[i + gap]);
+                    std::swap(keys[i], keys[i + gap]);
                     last = i;
                 }
             }
@@ -174,11 +180,13 @@ void SortNameList(NameList& list, int count, int ordering) {
 
 void SplitNameNumberExt(const std::string& name, std::string& stem, std::string& number,
                         std::string& extensionPart) {
-    NameParts parts = splitName(name);
-    std::string stemText(parts.stem), numberText(parts.number), extensionText(parts.extension);
-    stem = std::move(stemText);
-    number = std::move(numberText);
-    extensionPart = std::move(extensionText);
+    size_t dot = name.rfind('.');
+    std::string before = name.substr(0, dot);
+    extensionPart = dot == std::string::npos ? "" : name.substr(dot);
+    size_t digits = digitRunStart(before);
+    number = before.substr(digits);
+    before.resize(digits);
+    stem = std::move(before);
 }
 
 void SplitWordNumberRest(const std::string& text, std::string& word, std::string& number,
