@@ -73,11 +73,19 @@ bool pokeBoard(int pid, uint32_t offset, const std::string& bytes) {
 
 class BoardToolTest : public ::testing::Test {
   protected:
+    // The tool runs from a copy in the test's directory, with the access library beside it:
+    // that directory is the tool's own, where the file selector starts and relative image
+    // names land.
     void SetUp() override {
         directory = makeTestDirectory();
+        const fs::path built = BoardTool;
+        fs::copy_file(built, path("boardtool"));
+        fs::copy_file(built.parent_path() / "libPCIAccessDll.so", path("libPCIAccessDll.so"));
+        // The exit status is written down by the pane's shell: tmux does not always learn it.
         session = std::make_unique<TmuxSession>(
-            "exec env PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none PCIACCESS_LOG=" +
-            shellQuote(path("access.log")) + " " + shellQuote(BoardTool));
+            "env PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none PCIACCESS_LOG=" +
+                shellQuote(path("access.log")) + " " + shellQuote(path("boardtool")),
+            "echo $status > " + shellQuote(path("status")));
         ASSERT_TRUE(session->waitForText(" <Q> Quit")) << session->text();
     }
     void TearDown() override {
@@ -96,16 +104,26 @@ class BoardToolTest : public ::testing::Test {
         session->sendKeys(keyNames);
         ASSERT_TRUE(session->waitForLine(1, "Board Tool Menu")) << session->text();
     }
-    void typeFileName(const std::string& key, const std::string& name) {
-        session->sendText(key);
-        ASSERT_TRUE(session->waitForText("Image File?")) << session->text();
+    void waitForMenu() {
+        ASSERT_TRUE(session->waitForLine(2, "---------------")) << session->text();
+    }
+    // Saves the image under a new name typed into the file selector.
+    void saveImage(const std::string& name) {
+        session->sendText("s");
+        ASSERT_TRUE(session->waitForLine(2, "  Save Config Image")) << session->text();
+        session->sendKeys({"IC"});
+        ASSERT_TRUE(session->waitForText("New File:?")) << session->text();
         session->sendText(name);
         session->sendKeys({"Enter"});
-        // The menu comes back without the prompt once the file has been dealt with.
-        ASSERT_TRUE(session->waitUntil([&] {
-            return session->text().find("Image File?") == std::string::npos;
-        })) << session->text();
-        ASSERT_EQ(session->line(1), "Board Tool Menu");
+        waitForMenu();
+    }
+    // Loads the image file the selector offers first (the only one in the tool's directory).
+    void loadImage(const std::string& expectedName) {
+        session->sendText("l");
+        ASSERT_TRUE(session->waitForLine(2, "  Load Config Image")) << session->text();
+        ASSERT_TRUE(session->waitForText(expectedName)) << session->text();
+        session->sendKeys({"Enter"});
+        waitForMenu();
     }
 
     std::string directory;
@@ -125,10 +143,9 @@ TEST_F(BoardToolTest, BoardMemoryDumpShowsTheBoardAndFollowsItLive) {
     EXPECT_FALSE(session->cursor().visible);
 
     ASSERT_TRUE(pokeBoard(session->programPid(), 0x12, "LIVE"));
-    EXPECT_TRUE(
-        session->waitForLine(6,
-                             "10  10 00 4C 49 56 45 DE C0 14 00 DE C0 18 00 DE C0 1C 00 DE C0"
-                             "        ..LIVE▐└..▐└..▐└"))
+    EXPECT_TRUE(session->waitForLine(6,
+                                     "10  10 00 4C 49 56 45 DE C0 18 00 DE C0 1C 00 DE C0"
+                                     "        ..LIVE▐└..▐└..▐└"))
         << session->text();
 }
 
@@ -192,21 +209,20 @@ TEST_F(BoardToolTest, UpperCaseQAndEscLeaveTheDumpsAndLowerCaseQDoesNot) {
     openScreen("D", "Bar Dump");
     backToMenu({"Escape"});
     session->sendText("Q");
-    ASSERT_TRUE(session->waitForExit()) << session->text();
-    EXPECT_EQ(session->exitState().status, 0);
+    ASSERT_TRUE(session->waitForAfterCommand()) << session->text();
+    EXPECT_EQ(readFile(path("status")), "0\n");
 }
 
 TEST_F(BoardToolTest, ConfigurationDumpShowsTheBoardHeaderAndTheSavedImageHoldsIt) {
     openScreen("c", "Config Space Dump");
     EXPECT_EQ(session->line(2), std::string(28, ' ') + std::string(17, '-'));
     ASSERT_TRUE(session->waitUntil([&] {
-        return session->line(5).substr(0, 16) == "00  72 11 80 56";
+        return session->line(5).substr(0, 15) == "00  72 11 80 56";
     })) << session->text();
     const std::string shown = gridBytes(*session);
     backToMenu({"Q"});
 
-    typeFileName("s", path("board.img"));
-    EXPECT_TRUE(session->waitUntil([&] { return readFile(path("board.img")).size() == 256; }));
+    saveImage("board");
     EXPECT_EQ(readFile(path("board.img")), shown);
 }
 
@@ -218,7 +234,7 @@ TEST_F(BoardToolTest, ImageOfAnotherDeviceIsNotWrittenBack) {
     image[3] = '\x12';
     image[0x3C] = '\x05';
     std::ofstream(path("other.img"), std::ios::binary) << image;
-    typeFileName("l", path("other.img"));
+    loadImage("other.img");
     EXPECT_TRUE(session->waitForText("Config Image Vendor/Device: 1172/1234")) << session->text();
 
     session->sendText("w");
@@ -236,12 +252,12 @@ TEST_F(BoardToolTest, ImageOfAnotherDeviceIsNotWrittenBack) {
 }
 
 TEST_F(BoardToolTest, ImageOfTheSameDeviceIsWrittenBack) {
-    typeFileName("s", path("same.img"));
+    saveImage("same");
     std::string image = readFile(path("same.img"));
     ASSERT_EQ(image.size(), 256u);
     image[0x3C] = '\x05';  // the interrupt line, which the board lets software set
     std::ofstream(path("same.img"), std::ios::binary) << image;
-    typeFileName("l", path("same.img"));
+    loadImage("same.img");
 
     session->sendText("w");
     openScreen("c", "Config Space Dump");
