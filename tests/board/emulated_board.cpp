@@ -42,7 +42,7 @@ void emulatedBoardPrepare(const EmulatedBoardOptions& options) {
     std::string dir = emulatedBoardDirectory();
     std::filesystem::remove(dir + "/trace");
     setenv("PCIACCESS_BACKEND", "emulator", 1);
-    setenv("PCIACCESS_EMU_TRACE", (dir + "/trace").c_str(), 1);
+    setenv("PCIACCESS_EMU_TRACE", options.trace ? (dir + "/trace").c_str() : "", 1);
     setenv("PCIACCESS_LOG", (dir + "/PCIAccessDll.log").c_str(), 1);
     setenv("PCIACCESS_EMU_SERIAL", options.serial.c_str(), 1);
     setenv("PCIACCESS_EMU_FAIL", options.fail.c_str(), 1);

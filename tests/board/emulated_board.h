@@ -7,6 +7,8 @@
 struct EmulatedBoardOptions {
     std::string serial = "none";  // PCIACCESS_EMU_SERIAL
     std::string fail;             // PCIACCESS_EMU_FAIL
+    // Off for benchmarks: the trace adds a file write to every access.
+    bool trace = true;  // PCIACCESS_EMU_TRACE
 };
 
 // A fresh temporary directory for the test's files (trace, library log, serial input); it

@@ -1,0 +1,98 @@
+// The text viewer on the longest file it takes: from ViewTextFile to its first page drawn
+// (goal under 20 ms), and the memory it holds for the file while it shows it.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "bench/console/bench_log.h"
+#include "toolkit/console/console.h"
+#include "toolkit/console/headless_console.h"
+#include "toolkit/console/key_names.h"
+#include "toolkit/console/text_viewer.h"
+
+namespace {
+
+// Heap bytes in use, and the most there were since the last reset of the peak; every
+// allocation of the process goes through the operators below.
+size_t heapInUse = 0;
+size_t heapPeak = 0;
+
+void* allocate(size_t size) {
+    void* block = malloc(size == 0 ? 1 : size);
+    if (!block) throw std::bad_alloc();
+    heapInUse += malloc_usable_size(block);
+    if (heapInUse > heapPeak) heapPeak = heapInUse;
+    return block;
+}
+
+void release(void* block) {
+    if (!block) return;
+    heapInUse -= malloc_usable_size(block);
+    free(block);
+}
+
+// A scratch directory holding the longest log the viewer takes.
+struct LongLog {
+    std::string directory;
+    std::string path;
+
+    LongLog() {
+        char pattern[] = "/tmp/rxlog-viewer-bench-XXXXXX";
+        directory = mkdtemp(pattern);
+        path = directory + "/SerLog.txt";
+        writeBenchLog(path, ViewerFileLines);
+    }
+    ~LongLog() { std::filesystem::remove_all(directory); }
+};
+
+// The viewer reads the file, draws the frame and the first page and waits for a key; Esc
+// is already there, so it returns as soon as the page is drawn.
+void BM_ViewTextFileFirstPage(benchmark::State& state) {
+    LongLog log;
+    size_t heapHeld = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        headlessOpen();
+        headlessKey(KeyEsc);
+        size_t before = heapInUse;
+        heapPeak = heapInUse;
+        state.ResumeTiming();
+        ViewTextFile(log.path);
+        heapHeld = heapPeak - before;
+    }
+    // The page on screen is the file's first: the frame's title and line 1 in the window.
+    if (headlessText(1, 4, 6) != "File: " ||
+        headlessText(2, 3, 26) != benchLogText(1).substr(0, 26))
+        state.SkipWithError("the viewer did not draw the file's first page");
+    state.counters["heap_MiB"] = static_cast<double>(heapHeld) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ViewTextFileFirstPage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+void* operator new(size_t size) {
+    return allocate(size);
+}
+void* operator new[](size_t size) {
+    return allocate(size);
+}
+void operator delete(void* block) noexcept {
+    release(block);
+}
+void operator delete[](void* block) noexcept {
+    release(block);
+}
+void operator delete(void* block, size_t) noexcept {
+    release(block);
+}
+void operator delete[](void* block, size_t) noexcept {
+    release(block);
+}
+
+BENCHMARK_MAIN();
