@@ -81,11 +81,10 @@ class BoardToolTest : public ::testing::Test {
         const fs::path built = BoardTool;
         fs::copy_file(built, path("boardtool"));
         fs::copy_file(built.parent_path() / "libPCIAccessDll.so", path("libPCIAccessDll.so"));
-        // The exit status is written down by the pane's shell: tmux does not always learn it.
         session = std::make_unique<TmuxSession>(
             "env PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none PCIACCESS_LOG=" +
                 shellQuote(path("access.log")) + " " + shellQuote(path("boardtool")),
-            "echo $status > " + shellQuote(path("status")));
+            ":");
         ASSERT_TRUE(session->waitForText(" <Q> Quit")) << session->text();
     }
     void TearDown() override {
@@ -210,7 +209,7 @@ TEST_F(BoardToolTest, UpperCaseQAndEscLeaveTheDumpsAndLowerCaseQDoesNot) {
     backToMenu({"Escape"});
     session->sendText("Q");
     ASSERT_TRUE(session->waitForAfterCommand()) << session->text();
-    EXPECT_EQ(readFile(path("status")), "0\n");
+    EXPECT_EQ(session->commandStatus(), 0);
 }
 
 TEST_F(BoardToolTest, ConfigurationDumpShowsTheBoardHeaderAndTheSavedImageHoldsIt) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -154,7 +155,7 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& afterCom
     std::string paneCommand = afterCommand.empty()
                                   ? command
                                   : "trap : INT QUIT\n" + command + "\nstatus=$?\n" + afterCommand +
-                                        "\n: > " + shellQuote(afterMark()) +
+                                        "\necho $status > " + shellQuote(afterMark()) +
                                         "\nread -r line\nexit $status\n";
     tmux({"new-session", "-d", "-s", target_, "-x", std::to_string(columns), "-y",
           std::to_string(rows), paneCommand});
@@ -238,6 +239,11 @@ std::string TmuxSession::afterMark() const {
     return directory_ + "/after-command-done";
 }
 
+int TmuxSession::commandStatus() {
+    std::string recorded = readFile(afterMark());
+    return recorded.empty() ? -1 : std::atoi(recorded.c_str());
+}
+
 bool TmuxSession::waitForAfterCommand(int timeoutMs) {
     return waitUntil([&] { return access(afterMark().c_str(), F_OK) == 0; }, timeoutMs);
 }
@@ -246,16 +252,28 @@ void TmuxSession::releasePane() {
     sendKeys({"Enter"});
 }
 
+std::vector<std::string> TmuxSession::terminalLeftWrong(const std::string& modesPath) {
+    std::vector<std::string> wrong = missingCookedModes(readFile(modesPath));
+    TmuxCursor shown = cursor();
+    if (!shown.visible) wrong.push_back("cursor hidden");
+    if (shown.alternateScreen) wrong.push_back("alternate screen");
+    return wrong;
+}
+
 TmuxExit TmuxSession::exitState() {
     std::string state = tmux({"display-message", "-p", "-t", target_,
                               "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}"});
+    state.erase(state.find_last_not_of("\r\n") + 1);
     std::istringstream fields(state);
     std::string dead, status, signal;
     std::getline(fields, dead, ':');
     std::getline(fields, status, ':');
     std::getline(fields, signal, ':');
+    if (dead != "1") return {false, 0};
+    // The pane's shell wrote the program's status down; tmux does not always learn it.
+    if (commandStatus() >= 0) return {true, commandStatus()};
     // tmux may see the pane's terminal close a moment before it learns the exit status.
-    if (dead != "1" || (status.empty() && signal.empty())) return {false, 0};
+    if (status.empty() && signal.empty()) return {false, 0};
     if (!status.empty()) return {true, std::atoi(status.c_str())};
     return {true, 128 + std::atoi(signal.c_str())};
 }
@@ -321,6 +339,24 @@ std::string readFile(const std::string& path) {
     std::ostringstream content;
     content << file.rdbuf();
     return content.str();
+}
+
+std::string recordTerminalModes(const std::string& path) {
+    return "stty -a > " + shellQuote(path);
+}
+
+std::vector<std::string> missingCookedModes(const std::string& sttyListing) {
+    std::vector<std::string> words;
+    std::istringstream listing(sttyListing);
+    for (std::string word; listing >> word;) {
+        if (word.back() == ';') word.pop_back();
+        words.push_back(word);
+    }
+    std::vector<std::string> missing;
+    for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost", "ixon"}) {
+        if (std::find(words.begin(), words.end(), mode) == words.end()) missing.push_back(mode);
+    }
+    return missing;
 }
 
 std::string shellQuote(const std::string& text) {

@@ -83,8 +83,15 @@ class TmuxSession {
     // the program left it: cursor and screen mode can be read (tmux hides the cursor of
     // a pane whose process has ended).
     bool waitForAfterCommand(int timeoutMs = DefaultTimeoutMs);
+    // With an after-command: the command's exit status once it has ended, else -1.
+    int commandStatus();
     // Lets the held pane end (it waits for a line: the terminal must be in cooked mode).
     void releasePane();
+    // After waitForAfterCommand, with recordTerminalModes(modesPath) as the after-command:
+    // what the program left on the terminal that a shell does not want, each cooked mode
+    // that is off (see missingCookedModes), "cursor hidden" and "alternate screen".
+    // Empty when the terminal is back as the shell had it.
+    std::vector<std::string> terminalLeftWrong(const std::string& modesPath);
 
     TmuxExit exitState();
     bool waitForExit(int timeoutMs = DefaultTimeoutMs);
@@ -119,6 +126,13 @@ std::string makeTestDirectory();
 
 // The whole content of a file, or the empty string.
 std::string readFile(const std::string& path);
+
+// An after-command that writes the pane's terminal modes (`stty -a`) to path.
+std::string recordTerminalModes(const std::string& path);
+
+// The modes a shell's cooked terminal has (icanon, echo, isig, icrnl, opost, ixon) that a
+// `stty -a` listing shows switched off or does not show.
+std::vector<std::string> missingCookedModes(const std::string& sttyListing);
 
 // A text between single quotes for /bin/sh.
 std::string shellQuote(const std::string& text);
