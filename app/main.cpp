@@ -8,16 +8,6 @@
 #include "toolkit/console/program_directory.h"
 #include "toolkit/console/terminal_console.h"
 
-namespace {
-
-// A quit request (Ctrl+C, a hang-up, kill) releases the board as the Q key does.
-void releaseBoard() {
-    ClosePcieBoard();
-    consoleClear();
-}
-
-}  // namespace
-
 int main() {
     // A file-size limit must fail the save's write, not kill the tool mid-capture.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -27,10 +17,10 @@ int main() {
     consoleSetSize(80, 25);
     ChangeToProgramDirectory();
     OpenPcieBoard();
-    consoleSetQuitHandler(releaseBoard);
+    consoleSetQuitHandler(CloseBoardAndClear);
     baudText = "???";
     while (RxMenuPass()) {
     }
-    releaseBoard();
+    CloseBoardAndClear();
     consoleExit(0);
 }

@@ -80,3 +80,8 @@ void ClosePcieBoard() {
     boardMem = nullptr;
     ClosePcieDllAccess();
 }
+
+void CloseBoardAndClear() {
+    ClosePcieBoard();
+    consoleClear();
+}

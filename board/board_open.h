@@ -16,5 +16,8 @@ void BoardDefaults();
 
 void OpenPcieBoard();
 void ClosePcieBoard();
+// How a program on the board ends, by its quit key or on a quit request (Ctrl+C, a
+// hang-up, kill): the board is closed and the screen cleared.
+void CloseBoardAndClear();
 void SetupBoard(int32_t profile);
 void ReadConfigImage();

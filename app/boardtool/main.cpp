@@ -6,25 +6,15 @@
 #include "toolkit/console/program_directory.h"
 #include "toolkit/console/terminal_console.h"
 
-namespace {
-
-// A quit request (Ctrl+C, a hang-up, kill) releases the board as the Q key does.
-void releaseBoard() {
-    ClosePcieBoard();
-    consoleClear();
-}
-
-}  // namespace
-
 int main() {
     terminalConsoleOpen("boardtool");
     BoardDefaults();
     consoleSetSize(80, 25);
     ChangeToProgramDirectory();
     OpenPcieBoard();
-    consoleSetQuitHandler(releaseBoard);
+    consoleSetQuitHandler(CloseBoardAndClear);
     while (BoardMenuPass()) {
     }
-    releaseBoard();
+    CloseBoardAndClear();
     consoleExit(0);
 }
