@@ -26,6 +26,17 @@ asan-test: build/asan/build.ninja
 	$(CMAKE) --build --preset asan -j $(JOBS)
 	$(CTEST) --preset asan -j $(JOBS)
 
+# The performance suite in an optimised build of its own: the table goes to the terminal and
+# into the README's performance section.
+build/perf/build.ninja:
+	$(CMAKE) -S . -B build/perf -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRXLOG_TESTS=OFF
+
+bench: build/perf/build.ninja
+	$(CMAKE) --build build/perf --target perf_suite -j $(JOBS)
+	build/perf/bin/perf_suite > build/perf/perf-table.md
+	cat build/perf/perf-table.md
+	bench/suite/write_perf_table.sh build/perf/perf-table.md README.md
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 

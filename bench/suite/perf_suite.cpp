@@ -1,0 +1,541 @@
+// The performance suite: rxlog as a user runs it, on the emulated board in a pseudo-terminal
+// of 80 x 25, measured side by side with `less` in the same terminal. Prints one Markdown
+// table on standard output, each figure the median of repeated runs; progress goes to
+// standard error.
+//
+// rxlog runs from a copy in a scratch directory, beside a link to the access library, so
+// "SerLog.txt" goes there; less runs as it comes, with no options and none of the user's
+// LESS settings.
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/log_file.h"
+#include "bench/console/bench_log.h"
+#include "bench/select/log_directory.h"
+#include "bench/suite/process_stats.h"
+#include "bench/suite/pty_child.h"
+#include "toolkit/console/program_directory.h"
+#include "toolkit/select/name_list.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+constexpr int KeyRuns = 15;
+constexpr int StartRuns = 7;
+constexpr int OpenRuns = 9;
+constexpr int PeakRuns = 5;
+constexpr int SaveRuns = 7;
+constexpr int IdleRuns = 3;
+constexpr int IdleSeconds = 10;
+constexpr int ListRuns = 21;
+constexpr int SmallFileLines = 20;
+// A program has finished drawing when it has sent nothing for this long.
+constexpr int QuietMs = 150;
+// Keys come at a random moment within this long after the screen has gone quiet.
+constexpr int KeyScatterMs = 50;
+// The longest a key may take before it counts as drawing nothing.
+constexpr int KeyWaitMs = 1000;
+constexpr int StartWaitMs = 5000;
+constexpr int SaveWaitMs = 5000;
+
+const char* const PgDn = "\x1b[6~";
+const char* const CtrlPgDn = "\x1b[6;5~";
+const char* const Esc = "\x1b";
+const char* const LessPath = "/usr/bin/less";
+
+// ---- Figures --------------------------------------------------------------------------------
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::string fixed(double value, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+struct TableRow {
+    std::string figure;
+    std::string rxlog;
+    std::string less;
+    std::string goal;
+    int runs;
+};
+
+std::vector<TableRow> table;
+
+void addRow(const TableRow& row) {
+    table.push_back(row);
+    std::cerr << "  " << row.figure << ": " << row.rxlog << (row.less.empty() ? "" : " / less ")
+              << row.less << "\n";
+}
+
+std::string verdict(const std::string& goal, bool met) {
+    return goal + (met ? " (met)" : " (missed)");
+}
+
+// ---- The programs on their terminals ---------------------------------------------------
+
+std::mt19937 scatter(2499);
+
+// A program on its terminal, ended (and killed if it must be) when the measurement is done.
+struct Running {
+    PtyChild child;
+    explicit Running(PtyChild started) : child(started) {}
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    ~Running() {
+        if (child.pid > 0) ptyChildEnd(child, 0);
+    }
+    // What the program draws for a key: the bytes, and the time from the key to the last of
+    // them (0 when it draws nothing).
+    // A user's key lands anywhere in a program's wait for keys; typed a fixed quiet time
+    // after the last update, it would land at the same point of a periodic wait each time.
+    void pauseBeforeKey() {
+        ptyChildRead(child, std::uniform_int_distribution<int>(0, KeyScatterMs)(scatter), 0);
+    }
+    PtyBurst press(const std::string& key, double& ms) {
+        pauseBeforeKey();
+        auto typed = SuiteClock::now();
+        ptyChildType(child, key);
+        PtyBurst burst = ptyChildRead(child, KeyWaitMs, QuietMs);
+        ms = burst.bytes ? Milliseconds(burst.last - typed).count() : 0;
+        return burst;
+    }
+    // Draws after start-up until quiet; throws unless the screen holds the expected text.
+    double awaitFirstFrame(SuiteClock::time_point started,
+                           const std::vector<std::string>& expected) {
+        PtyBurst burst = ptyChildRead(child, StartWaitMs, QuietMs);
+        expect(burst, expected);
+        return Milliseconds(burst.last - started).count();
+    }
+    // The renderer moves the cursor over blanks the screen already has, so a row's words
+    // arrive apart: each fragment must come, in order.
+    void expect(const PtyBurst& burst, const std::vector<std::string>& fragments) const {
+        size_t at = 0;
+        for (const std::string& fragment : fragments) {
+            at = burst.text.find(fragment, at);
+            if (at == std::string::npos)
+                throw std::runtime_error("the screen did not show \"" + fragment + "\"");
+        }
+    }
+    void quit(const std::string& key) {
+        ptyChildType(child, key);
+        if (ptyChildEnd(child, StartWaitMs) != 0)
+            throw std::runtime_error("a program did not end cleanly");
+    }
+};
+
+struct Scratch {
+    std::string root;
+    std::string viewer;  // rxlog and the 10000-line "SerLog.txt"
+    std::string save;    // rxlog saving its log
+    std::string smallFile;
+};
+
+// A copy of rxlog with the access library beside it, as an installed tool has it.
+void installTool(const std::string& directory) {
+    const std::string& built = ProgramDirectory();
+    fs::create_directories(directory);
+    fs::copy_file(built + "/rxlog", directory + "/rxlog");
+    fs::create_symlink(built + "/libPCIAccessDll.so", directory + "/libPCIAccessDll.so");
+}
+
+Scratch makeScratch(const std::string& root) {
+    Scratch scratch{root, root + "/viewer", root + "/save", root + "/small.txt"};
+    installTool(scratch.viewer);
+    installTool(scratch.save);
+    writeBenchLog(scratch.viewer + "/" + LogFileName, ViewerFileLines);
+    writeBenchLog(scratch.smallFile, SmallFileLines);
+    return scratch;
+}
+
+std::unique_ptr<Running> startRxlog(const std::string& directory,
+                                    const std::vector<std::string>& settings = {}) {
+    std::vector<std::string> environment = {"PCIACCESS_BACKEND=emulator"};
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    return std::make_unique<Running>(ptyChildStart({directory + "/rxlog"}, directory, environment));
+}
+
+std::unique_ptr<Running> startLess(const std::string& directory, const std::string& file) {
+    // No history file: the run leaves nothing behind in the home directory.
+    return std::make_unique<Running>(
+        ptyChildStart({LessPath, file}, directory, {"LESSHISTFILE=-"}));
+}
+
+// The menu's last row, and the viewer's title, as they reach the terminal.
+const std::vector<std::string> MenuLastRow = {"<V>", "View", "Log"};
+const std::vector<std::string> ViewerTitle = {"File:", LogFileName};
+// The first line of the logs, as less draws it.
+std::vector<std::string> logStart() {
+    return {benchLogText(1).substr(0, 12)};
+}
+
+// ---- Measurements ---------------------------------------------------------------------------
+
+void measureStartUp(const Scratch& scratch) {
+    std::cerr << "start-up\n";
+    std::vector<double> rxlogMs;
+    std::vector<double> lessMs;
+    for (int run = 0; run < StartRuns; ++run) {
+        auto started = SuiteClock::now();
+        auto rxlog = startRxlog(scratch.viewer);
+        rxlogMs.push_back(rxlog->awaitFirstFrame(started, MenuLastRow));
+        rxlog->quit("Q");
+        started = SuiteClock::now();
+        auto less = startLess(scratch.root, scratch.smallFile);
+        lessMs.push_back(less->awaitFirstFrame(started, logStart()));
+        less->quit("q");
+    }
+    addRow({"Start-up to the first complete frame (rxlog: menu; less: a 20-line file), ms",
+            fixed(median(rxlogMs), 1), fixed(median(lessMs), 1), "", StartRuns});
+}
+
+// Bytes and times of one key pressed KeyRuns times; undo (when given) is pressed after each
+// to come back to where the key started, and is not counted.
+struct KeyFigures {
+    double bytes;
+    double ms;
+};
+
+KeyFigures measureKey(Running& program, const std::string& key, const std::string& undo = "") {
+    std::vector<double> bytes;
+    std::vector<double> times;
+    for (int run = 0; run < KeyRuns; ++run) {
+        double ms = 0;
+        bytes.push_back(static_cast<double>(program.press(key, ms).bytes));
+        times.push_back(ms);
+        if (!undo.empty()) program.press(undo, ms);
+    }
+    return {median(bytes), median(times)};
+}
+
+// PgDn, Down and Right through the 10000-line log.
+struct PagingFigures {
+    KeyFigures pgDn;
+    KeyFigures down;
+    KeyFigures right;
+};
+
+PagingFigures pageThrough(Running& viewer) {
+    PagingFigures figures{};
+    figures.pgDn = measureKey(viewer, PgDn);
+    figures.down = measureKey(viewer, ptyCursorKey(viewer.child, 'B'));
+    figures.right =
+        measureKey(viewer, ptyCursorKey(viewer.child, 'C'), ptyCursorKey(viewer.child, 'D'));
+    return figures;
+}
+
+struct RxlogSession {
+    KeyFigures menu;
+    std::vector<double> openMs;
+    PagingFigures paging;
+};
+
+// One rxlog: the menu's R key, the viewer opened and left OpenRuns times, then the paging.
+RxlogSession rxlogKeys(const Scratch& scratch) {
+    RxlogSession session;
+    auto rxlog = startRxlog(scratch.viewer);
+    rxlog->awaitFirstFrame(SuiteClock::now(), MenuLastRow);
+    session.menu = measureKey(*rxlog, "R");
+    double ms = 0;
+    for (int run = 0; run < OpenRuns; ++run) {
+        rxlog->expect(rxlog->press("V", ms), ViewerTitle);
+        session.openMs.push_back(ms);
+        rxlog->expect(rxlog->press(Esc, ms), MenuLastRow);
+    }
+    rxlog->press("V", ms);
+    session.paging = pageThrough(*rxlog);
+    rxlog->press(Esc, ms);
+    rxlog->quit("Q");
+    return session;
+}
+
+PagingFigures lessKeys(const Scratch& scratch) {
+    auto less = startLess(scratch.viewer, LogFileName);
+    less->awaitFirstFrame(SuiteClock::now(), logStart());
+    PagingFigures paging = pageThrough(*less);
+    less->quit("q");
+    return paging;
+}
+
+RxlogSession measureKeys(const Scratch& scratch) {
+    std::cerr << "viewer and menu keys\n";
+    RxlogSession rxlog = rxlogKeys(scratch);
+    PagingFigures less = lessKeys(scratch);
+    const std::pair<const char*, KeyFigures PagingFigures::*> keys[] = {
+        {"PgDn", &PagingFigures::pgDn},
+        {"Down", &PagingFigures::down},
+        {"Right", &PagingFigures::right}};
+    for (const auto& [name, key] : keys) {
+        double bytes = (rxlog.paging.*key).bytes;
+        addRow({std::string("Terminal bytes per key, viewer ") + name, fixed(bytes, 0),
+                fixed((less.*key).bytes, 0),
+                verdict("no more than less", bytes <= (less.*key).bytes), KeyRuns});
+    }
+    for (const auto& [name, key] : keys) {
+        addRow({std::string("Key to end of screen update, viewer ") + name + ", ms",
+                fixed((rxlog.paging.*key).ms, 1), fixed((less.*key).ms, 1), "", KeyRuns});
+    }
+    addRow({"Key to end of screen update, menu R (copy counter), ms", fixed(rxlog.menu.ms, 1), "",
+            "", KeyRuns});
+    return rxlog;
+}
+
+// A fresh program shows the 10000-line log down to its last page; its peak memory is read
+// there, while it still shows the file.
+long viewingPeakKiB(Running& program, const std::string& lastPage) {
+    double ms = 0;
+    program.press(lastPage, ms);
+    return processPeakKiB(program.child.pid);
+}
+
+void measureViewerOpen(const Scratch& scratch, const RxlogSession& session) {
+    std::cerr << "viewer memory\n";
+    std::vector<double> rxlogKiB;
+    std::vector<double> lessKiB;
+    for (int run = 0; run < PeakRuns; ++run) {
+        auto rxlog = startRxlog(scratch.viewer);
+        rxlog->awaitFirstFrame(SuiteClock::now(), MenuLastRow);
+        double ms = 0;
+        rxlog->expect(rxlog->press("V", ms), ViewerTitle);
+        rxlogKiB.push_back(static_cast<double>(viewingPeakKiB(*rxlog, CtrlPgDn)));
+        rxlog->press(Esc, ms);
+        rxlog->quit("Q");
+        auto less = startLess(scratch.viewer, LogFileName);
+        less->awaitFirstFrame(SuiteClock::now(), logStart());
+        lessKiB.push_back(static_cast<double>(viewingPeakKiB(*less, "G")));
+        less->quit("q");
+    }
+    double open = median(session.openMs);
+    addRow({"Viewer open, 10000-line log: key V to first page drawn, ms", fixed(open, 1), "",
+            verdict("under 20 ms", open < 20), OpenRuns});
+    double rxlogMiB = median(rxlogKiB) / 1024;
+    addRow({"Peak memory (VmHWM) showing the 10000-line log down to its last page, MiB",
+            fixed(rxlogMiB, 1), fixed(median(lessKiB) / 1024, 1),
+            verdict("under 8 MiB", rxlogMiB < 8), PeakRuns});
+}
+
+void measureIdle(const Scratch& scratch) {
+    std::cerr << "idle, " << IdleRuns << " x " << IdleSeconds << " s\n";
+    std::vector<double> cpu[2];
+    std::vector<double> wakeUps[2];
+    for (int run = 0; run < IdleRuns; ++run) {
+        auto rxlog = startRxlog(scratch.viewer);
+        rxlog->awaitFirstFrame(SuiteClock::now(), MenuLastRow);
+        auto less = startLess(scratch.root, scratch.smallFile);
+        less->awaitFirstFrame(SuiteClock::now(), logStart());
+        Running* programs[2] = {rxlog.get(), less.get()};
+        double cpuBefore[2];
+        long switchesBefore[2];
+        for (int i = 0; i < 2; ++i) {
+            cpuBefore[i] = processCpuSeconds(programs[i]->child.pid);
+            switchesBefore[i] = processContextSwitches(programs[i]->child.pid);
+        }
+        auto before = SuiteClock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(IdleSeconds));
+        double seconds = std::chrono::duration<double>(SuiteClock::now() - before).count();
+        for (int i = 0; i < 2; ++i) {
+            pid_t pid = programs[i]->child.pid;
+            cpu[i].push_back(100 * (processCpuSeconds(pid) - cpuBefore[i]) / seconds);
+            wakeUps[i].push_back(
+                static_cast<double>(processContextSwitches(pid) - switchesBefore[i]) / seconds);
+        }
+        rxlog->quit("Q");
+        less->quit("q");
+    }
+    double rxlogCpu = median(cpu[0]);
+    addRow({"Idle processor time at the menu over 10 s, % of one core", fixed(rxlogCpu, 2),
+            fixed(median(cpu[1]), 2), verdict("under 0.5 %", rxlogCpu < 0.5), IdleRuns});
+    addRow({"Idle wake-ups per second (context switches)", fixed(median(wakeUps[0]), 1),
+            fixed(median(wakeUps[1]), 1), "", IdleRuns});
+}
+
+// Waits for "SerLog.txt" to be put in place; false when it does not come in time.
+bool awaitLogInPlace(int watch) {
+    char events[4096] __attribute__((aligned(__alignof__(inotify_event))));
+    SuiteClock::time_point deadline = SuiteClock::now() + std::chrono::milliseconds(SaveWaitMs);
+    while (SuiteClock::now() < deadline) {
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, SaveWaitMs) <= 0) return false;
+        ssize_t got = read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len && std::string(event->name) == LogFileName) return true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return false;
+}
+
+long fileSize(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
+}
+
+// From the key S to "SerLog.txt" complete in place (the save writes it beside the old one
+// and renames it when whole).
+std::vector<double> timeSaves(const Scratch& scratch) {
+    auto rxlog = startRxlog(scratch.save);
+    rxlog->awaitFirstFrame(SuiteClock::now(), MenuLastRow);
+    int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    inotify_add_watch(watch, scratch.save.c_str(), IN_MOVED_TO);
+    std::vector<double> saveMs;
+    for (int run = 0; run < SaveRuns; ++run) {
+        rxlog->pauseBeforeKey();
+        auto typed = SuiteClock::now();
+        ptyChildType(rxlog->child, "S");
+        bool inPlace = awaitLogInPlace(watch);
+        saveMs.push_back(Milliseconds(SuiteClock::now() - typed).count());
+        ptyChildRead(rxlog->child, KeyWaitMs, QuietMs);
+        if (!inPlace || fileSize(scratch.save + "/" + LogFileName) != 8243)
+            throw std::runtime_error("the save did not leave an 8243-byte SerLog.txt");
+    }
+    close(watch);
+    rxlog->quit("Q");
+    return saveMs;
+}
+
+long traceAccesses(const std::string& trace) {
+    std::ifstream lines(trace);
+    long accesses = 0;
+    for (std::string line; std::getline(lines, line);)
+        accesses += line.rfind("R ", 0) == 0 || line.rfind("W ", 0) == 0;
+    return accesses;
+}
+
+// The register accesses of one save, from the emulator's trace in a run of its own: those
+// after S, less those of the menu pass that follows every key (X does nothing else).
+long accessesPerSave(const Scratch& scratch) {
+    std::string trace = scratch.root + "/trace";
+    auto rxlog = startRxlog(scratch.save, {"PCIACCESS_EMU_TRACE=" + trace});
+    rxlog->awaitFirstFrame(SuiteClock::now(), MenuLastRow);
+    double ms = 0;
+    long atMenu = traceAccesses(trace);
+    rxlog->press("X", ms);
+    long afterPass = traceAccesses(trace);
+    rxlog->press("S", ms);
+    long afterSave = traceAccesses(trace);
+    rxlog->quit("Q");
+    return (afterSave - afterPass) - (afterPass - atMenu);
+}
+
+void measureSave(const Scratch& scratch) {
+    std::cerr << "log save\n";
+    double save = median(timeSaves(scratch));
+    long accesses = accessesPerSave(scratch);
+    addRow({"One save on the emulator: key S to SerLog.txt complete, ms", fixed(save, 1), "",
+            verdict("under 150 ms", save < 150), SaveRuns});
+    addRow(
+        {"Register accesses per second during the save (" + std::to_string(accesses) + " per save)",
+         fixed(static_cast<double>(accesses) / (save / 1000), 0), "", "", SaveRuns});
+}
+
+void measureListing() {
+    std::cerr << "directory listing\n";
+    LogDirectory directory;
+    NameList list(FullList + 2);
+    auto timeList = [&list](const std::string& extension) {
+        std::vector<double> times;
+        int count = 0;
+        for (int run = 0; run < ListRuns; ++run) {
+            auto before = SuiteClock::now();
+            ReadDirList(extension, 0, list, count);
+            times.push_back(Milliseconds(SuiteClock::now() - before).count());
+        }
+        if (count != FullList) throw std::runtime_error("the list did not hold every file");
+        return median(times);
+    };
+    addRow({"Listing and ordering 2499 files, *.TXT (numbered names), ms",
+            fixed(timeList("TXT"), 1), "", "", ListRuns});
+    addRow({"Listing and ordering 2499 files, * (plain names), ms", fixed(timeList("*"), 1), "", "",
+            ListRuns});
+}
+
+// The first line of `less --version`.
+std::string lessVersion() {
+    std::string version;
+    if (FILE* output = popen((std::string(LessPath) + " --version").c_str(), "r")) {
+        char line[256];
+        if (std::fgets(line, sizeof line, output)) version = line;
+        pclose(output);
+    }
+    version.erase(version.find_last_not_of("\r\n") + 1);
+    return version;
+}
+
+size_t longestLogLine() {
+    std::string text = benchLogText(ViewerFileLines);
+    size_t longest = 0;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        longest = std::max(longest, end - at);
+    return longest;
+}
+
+void printTable() {
+    std::cout << "| Figure | rxlog | less | Goal | Runs |\n|---|---:|---:|---|---:|\n";
+    for (const TableRow& row : table) {
+        std::cout << "| " << row.figure << " | " << row.rxlog << " | "
+                  << (row.less.empty() ? "-" : row.less) << " | " << row.goal << " | " << row.runs
+                  << " |\n";
+    }
+    std::cout << "\nrxlog runs on the emulated board (PCIACCESS_BACKEND=emulator) with its serial "
+                 "generator; less is "
+              << lessVersion()
+              << " with no options and no LESS settings. Both run in an 80 x 25 pseudo-terminal "
+                 "with TERM=xterm-256color; keys are typed as xterm sends them, and a screen "
+                 "update ends when the program has sent nothing for "
+              << QuietMs << " ms. The log has " << ViewerFileLines << " lines, the longest "
+              << longestLogLine() << " bytes. Each figure is the median of the runs shown.\n";
+}
+
+int runSuite(const std::string& scratchRoot) {
+    try {
+        Scratch scratch = makeScratch(scratchRoot);
+        RxlogSession keys = measureKeys(scratch);
+        measureIdle(scratch);
+        measureStartUp(scratch);
+        measureSave(scratch);
+        measureViewerOpen(scratch, keys);
+        measureListing();
+    } catch (const std::exception& failure) {
+        std::cerr << "perf_suite: " << failure.what() << "\n";
+        return 1;
+    }
+    printTable();
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    char scratchRoot[] = "/tmp/rxlog-perf-XXXXXX";
+    if (!mkdtemp(scratchRoot)) {
+        std::perror("perf_suite: scratch directory");
+        return 1;
+    }
+    int status = runSuite(scratchRoot);
+    fs::remove_all(scratchRoot);
+    return status;
+}
