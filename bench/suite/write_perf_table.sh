@@ -15,8 +15,8 @@ updated=$(mktemp)
 trap 'rm -f "$section" "$updated"' EXIT
 {
     echo "$begin"
-    echo "Measured by \`make bench\` on $cpu, $(nproc) cores, Linux $(uname -r)," \
-         "$(date -u '+%Y-%m-%d %H:%M UTC'); regenerated on every run, never edited by hand."
+    echo "Machine: $cpu, $(nproc) cores, Linux $(uname -r); measured" \
+         "$(date -u '+%Y-%m-%d %H:%M UTC')."
     echo
     cat "$table"
     echo "$end"
