@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,21 +20,6 @@ constexpr int BlueIndex = 4;      // the terminal's colour index of console blue
 constexpr int YellowIndex = 11;   // of console yellow (14)
 constexpr int LightRedIndex = 9;  // of console light red (12)
 
-// The words of `stty -a` output.
-std::vector<std::string> modeWords(const std::string& mode) {
-    std::vector<std::string> words;
-    std::istringstream stream(mode);
-    for (std::string word; stream >> word;) {
-        if (word.back() == ';') word.pop_back();
-        words.push_back(word);
-    }
-    return words;
-}
-
-bool hasWord(const std::vector<std::string>& words, const std::string& word) {
-    return std::find(words.begin(), words.end(), word) != words.end();
-}
-
 class ConsoleCheckTest : public ::testing::Test {
   protected:
     void SetUp() override { directory = makeTestDirectory(); }
@@ -47,20 +31,16 @@ class ConsoleCheckTest : public ::testing::Test {
     }
     // console_check in a pane; after it ends, the pane's terminal mode goes to mode.txt.
     void start() {
-        session = std::make_unique<TmuxSession>(checkCommand(),
-                                                "stty -a > " + shellQuote(path("mode.txt")));
+        session =
+            std::make_unique<TmuxSession>(checkCommand(), recordTerminalModes(path("mode.txt")));
         ASSERT_TRUE(session->waitForText("Console check")) << session->text();
     }
     // The terminal is back in the shell's mode: cooked, echoing, cursor shown, normal
     // screen; and the program is gone.
     void expectTerminalRestored(int programPid) {
         ASSERT_TRUE(session->waitForAfterCommand()) << session->text();
-        std::vector<std::string> mode = modeWords(readFile(path("mode.txt")));
-        for (const char* flag : {"icanon", "echo", "isig", "icrnl", "opost", "ixon"})
-            EXPECT_TRUE(hasWord(mode, flag)) << flag << " in " << readFile(path("mode.txt"));
-        TmuxCursor cursor = session->cursor();
-        EXPECT_TRUE(cursor.visible);
-        EXPECT_FALSE(cursor.alternateScreen);
+        EXPECT_EQ(session->terminalLeftWrong(path("mode.txt")), std::vector<std::string>{})
+            << readFile(path("mode.txt"));
         EXPECT_TRUE(processGone(programPid));
         session->releasePane();
         ASSERT_TRUE(session->waitForExit()) << session->text();
@@ -186,11 +166,10 @@ TEST_F(ConsoleCheckTest, CtrlZGivesTheShellItsTerminalAndFgRepaints) {
     ASSERT_TRUE(session->waitForText("Console check"));
     session->sendKeys({"C-z"});
     ASSERT_TRUE(session->waitUntil([&] { return !session->cursor().alternateScreen; }));
-    session->sendText("stty -a > " + shellQuote(path("mode.txt")));
+    session->sendText(recordTerminalModes(path("mode.txt")));
     session->sendKeys({"Enter"});
     ASSERT_TRUE(session->waitUntil([&] { return !readFile(path("mode.txt")).empty(); }));
-    std::vector<std::string> mode = modeWords(readFile(path("mode.txt")));
-    EXPECT_TRUE(hasWord(mode, "icanon") && hasWord(mode, "echo"));
+    EXPECT_EQ(missingCookedModes(readFile(path("mode.txt"))), std::vector<std::string>{});
     EXPECT_TRUE(session->cursor().visible);
 
     session->sendText("fg");

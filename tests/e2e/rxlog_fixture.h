@@ -1,0 +1,51 @@
+#pragma once
+// rxlog in a real terminal against the emulated board, for the end-to-end tests: the tool
+// runs from a copy in a directory of its own, where it keeps "SerLog.txt", beside the access
+// library; the emulator's serial line, trace and log are files in the test's directory.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/tmux_session.h"
+
+// The menu's rows 1 to 10 right after start-up.
+extern const std::vector<std::string> RxlogMenuRows;
+
+class RxlogTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A file in the test's directory.
+    std::string path(const std::string& name) const { return directory + "/" + name; }
+    // A file beside the tool ("SerLog.txt", the access library).
+    std::string toolPath(const std::string& name) const { return toolDirectory + "/" + name; }
+    void writeFile(const std::string& file, const std::string& content);
+    // Copies the tool and links the access library into where, and runs it from there.
+    void installToolIn(const std::string& where);
+
+    // Starts the tool; `environment` adds or overrides the emulator's settings.
+    void start(const std::string& environment = "");
+    void startAtMenu(const std::string& environment = "");
+    // Types a mode at the M prompt and waits for the menu to show it.
+    void enterMode(const std::string& hexText);
+
+    std::vector<std::string> trace();
+    // Whether the trace holds these lines one after another.
+    bool traceHas(const std::vector<std::string>& run);
+    bool waitForTrace(const std::vector<std::string>& run);
+    // The last value written to the mode register.
+    std::string lastModeWrite();
+    // The trace ends as the tool's quit path ends: the board memory unmapped, then the
+    // library closed.
+    void expectTraceEndsWithTheBoardReleased();
+
+    // The tool has ended with status 0 and left the terminal as the shell had it.
+    void expectEndedAndRestored();
+
+    std::string directory;
+    std::string toolDirectory;
+    std::unique_ptr<TmuxSession> session;
+};
