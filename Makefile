@@ -4,7 +4,7 @@ CMAKE ?= cmake
 CTEST ?= ctest
 JOBS ?= $(shell nproc)
 
-.PHONY: run test unit-test asan-test bench fuzz format clean
+.PHONY: run test unit-test asan-test bench fuzz fuzz-smoke fuzz-targets format clean
 
 build/dev/build.ninja:
 	$(CMAKE) --preset dev
@@ -16,7 +16,7 @@ run: build/dev/build.ninja
 	$(CMAKE) --build --preset dev --target rxlog PCIAccessDll
 	cd build/dev/bin && PCIACCESS_BACKEND=emulator ./rxlog
 
-test: unit-test asan-test
+test: unit-test asan-test fuzz-smoke
 
 unit-test: build/dev/build.ninja
 	$(CMAKE) --build --preset dev -j $(JOBS)
@@ -36,6 +36,23 @@ bench: build/perf/build.ninja
 	build/perf/bin/perf_suite > build/perf/perf-table.md
 	cat build/perf/perf-table.md
 	bench/suite/write_perf_table.sh build/perf/perf-table.md README.md
+
+# The fuzz targets (clang, libFuzzer): `make fuzz` runs each for FUZZ_SECONDS, `make test`
+# each for FUZZ_SMOKE_SECONDS from the checked-in seeds.
+FUZZ_SECONDS ?= 300
+FUZZ_SMOKE_SECONDS ?= 10
+
+build/fuzz/build.ninja:
+	$(CMAKE) --preset fuzz
+
+fuzz-targets: build/fuzz/build.ninja
+	$(CMAKE) --build --preset fuzz --target fuzz_targets -j $(JOBS)
+
+fuzz: fuzz-targets
+	fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS)
+
+fuzz-smoke: fuzz-targets
+	fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SMOKE_SECONDS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs every fuzz target, one after the other, for a set time each, starting from its
+# checked-in seed corpus (fuzz/<folder>/corpus/<target>/).
+#   fuzz/run_fuzzers.sh <build dir> <seconds per target> [more libFuzzer options]
+# Inputs that add coverage go to <build dir>/corpus/<target>/, so the seeds stay as they
+# are and later runs go on from there. An input that breaks a property or crashes is kept
+# as <build dir>/findings/<target>-crash-..., its log is shown, and the script fails.
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+seconds=$2
+shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+
+mkdir -p "$build/findings" "$build/logs"
+failed=()
+for seeds in "$here"/*/corpus/*/; do
+    target=$(basename "$seeds")
+    work="$build/corpus/$target"
+    log="$build/logs/$target.log"
+    mkdir -p "$work"
+    if "$build/bin/$target" "$work" "$seeds" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$build/findings/$target-" "$@" >"$log" 2>&1; then
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+        echo "$target: $runs executions, $rate per second, no finding"
+        echo "$(date -u +%FT%TZ) $target $runs" >>"$build/executions.txt"
+    else
+        echo "$target: FINDING (log: $log)"
+        grep -E 'property broken|ERROR|SUMMARY|Test unit written' "$log" || tail -n 30 "$log"
+        failed+=("$target")
+    fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "fuzz targets with findings: ${failed[*]}"
+    exit 1
+fi
