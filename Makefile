@@ -4,7 +4,7 @@ CMAKE ?= cmake
 CTEST ?= ctest
 JOBS ?= $(shell nproc)
 
-.PHONY: run test unit-test asan-test bench fuzz fuzz-smoke fuzz-targets format clean
+.PHONY: run test unit-test asan-test valgrind-test bench fuzz fuzz-smoke fuzz-targets format clean
 
 build/dev/build.ninja:
 	$(CMAKE) --preset dev
@@ -16,7 +16,7 @@ run: build/dev/build.ninja
 	$(CMAKE) --build --preset dev --target rxlog PCIAccessDll
 	cd build/dev/bin && PCIACCESS_BACKEND=emulator ./rxlog
 
-test: unit-test asan-test fuzz-smoke
+test: unit-test asan-test valgrind-test fuzz-smoke
 
 unit-test: build/dev/build.ninja
 	$(CMAKE) --build --preset dev -j $(JOBS)
@@ -25,6 +25,21 @@ unit-test: build/dev/build.ninja
 asan-test: build/asan/build.ninja
 	$(CMAKE) --build --preset asan -j $(JOBS)
 	$(CTEST) --preset asan -j $(JOBS)
+
+# The unit-test programs of the dev build once more, each whole, under Valgrind's memcheck:
+# no error and no lost block. The board's register window is served from a fault handler
+# that reads the faulting instruction's registers, so Valgrind keeps them all exact at
+# memory accesses.
+VALGRIND = valgrind -q --error-exitcode=1 --leak-check=full \
+	--errors-for-leak-kinds=definite,indirect --suppressions=tests/valgrind.supp \
+	--vex-iropt-register-updates=allregs-at-mem-access
+
+valgrind-test: build/dev/build.ninja
+	$(CMAKE) --build --preset dev -j $(JOBS)
+	for program in $$(cat build/dev/unit_tests.txt); do \
+	    echo "valgrind $$program"; \
+	    $(VALGRIND) $$program --gtest_brief=1 || exit 1; \
+	done
 
 # The performance suite in an optimised build of its own: the table goes to the terminal and
 # into the README's performance section.

@@ -1,5 +1,6 @@
 #include "tests/board/emulated_board.h"
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -20,6 +21,18 @@ std::vector<std::string> allTraceLines() {
     for (std::string line; std::getline(trace, line);)
         lines.push_back(line);
     return lines;
+}
+
+// The board's register window is served from a SIGSEGV handler, which runs on the thread's
+// alternate signal stack when there is one. The tool has one (the terminal back end sets it
+// up); the headless console does not, so the tests get one too. Under Valgrind a fault in
+// SaveLog, below its log buffer, could not get its signal frame onto the main stack.
+void giveSignalsAStack() {
+    alignas(16) static char signalStack[64 * 1024];
+    stack_t stack{};
+    stack.ss_sp = signalStack;
+    stack.ss_size = sizeof signalStack;
+    sigaltstack(&stack, nullptr);
 }
 
 }  // namespace
@@ -50,6 +63,7 @@ void emulatedBoardPrepare(const EmulatedBoardOptions& options) {
 }
 
 void emulatedBoardOpen(const EmulatedBoardOptions& options) {
+    giveSignalsAStack();
     emulatedBoardPrepare(options);
     headlessOpen();
     BoardDefaults();

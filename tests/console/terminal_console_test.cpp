@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/console/pty_terminal.h"
+#include "tests/under_valgrind.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
 
@@ -202,6 +203,7 @@ TEST_F(TerminalChildTest, HangUpEndsThroughTheQuitHandler) {
 // sanitizer's in a sanitizer build (which reports and exits with status 1), otherwise
 // the default action.
 TEST_F(TerminalChildTest, CrashRestoresTheTerminalAndGoesOnToThePreviousHandler) {
+    if (underValgrind()) GTEST_SKIP() << "memcheck reports the crash itself";
     start([] {
         // Not null: the undefined-behaviour sanitizer would end the process itself first.
         volatile int* volatile nowhere = reinterpret_cast<volatile int*>(8);
@@ -226,6 +228,7 @@ TEST_F(TerminalChildTest, AbortRestoresTheTerminalAndEndsAsAbort) {
 }
 
 TEST_F(TerminalChildTest, StopGivesTheTerminalBackAndContinueRepaints) {
+    if (underValgrind()) GTEST_SKIP() << "a process under Valgrind does not stop on SIGTSTP";
     start([] {});
     kill(child, SIGTSTP);
     int status = finish(WUNTRACED);

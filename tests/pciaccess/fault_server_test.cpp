@@ -11,6 +11,7 @@
 
 #include "pciaccess/instruction_decoder.h"
 #include "tests/pciaccess/compiled_accesses.h"
+#include "tests/under_valgrind.h"
 
 namespace {
 
@@ -275,19 +276,28 @@ TEST_F(FaultServerTest, NeighboursInThePageBehaveAsPlainMemory) {
 }
 
 // ---- Instructions that are single-stepped ------------------------------------------------
-TEST_F(FaultServerTest, ReadModifyWriteRunsTheReadSideEffectOnce) {
+// Valgrind drops the trap flag, so these cannot be served under it.
+class SteppedFaultServerTest : public FaultServerTest {
+  protected:
+    void SetUp() override {
+        if (underValgrind()) GTEST_SKIP() << "no single-stepping under Valgrind";
+        FaultServerTest::SetUp();
+    }
+};
+
+TEST_F(SteppedFaultServerTest, ReadModifyWriteRunsTheReadSideEffectOnce) {
     asm volatile("orb $0x40, 0x10(%0)" : : "D"(servedPage) : "memory");
     expectOnly({{false, CounterOffset, 0x30}, {true, CounterOffset, 0x70}});
     EXPECT_EQ(counter, 0x31);
 }
 
-TEST_F(FaultServerTest, SteppedAddToPlainByteStoresTheSum) {
+TEST_F(SteppedFaultServerTest, SteppedAddToPlainByteStoresTheSum) {
     plainBytes[0x60] = 5;
     asm volatile("addb %b1, 0x60(%0)" : : "D"(servedPage), "c"(3L) : "memory");
     expectOnly({{false, 0x60, 5}, {true, 0x60, 8}});
 }
 
-TEST_F(FaultServerTest, SteppedTestReadsOnceAndSetsTheFlags) {
+TEST_F(SteppedFaultServerTest, SteppedTestReadsOnceAndSetsTheFlags) {
     uint8_t zero = 9;
     asm volatile("testb $0x01, 0x10(%1)\n setz %0" : "=r"(zero) : "D"(servedPage) : "memory", "cc");
     EXPECT_EQ(zero, 1) << "30h has bit 0 clear";
@@ -296,7 +306,7 @@ TEST_F(FaultServerTest, SteppedTestReadsOnceAndSetsTheFlags) {
     expectOnly({{false, CounterOffset, 0x30}, {false, CounterOffset, 0x31}});
 }
 
-TEST_F(FaultServerTest, SteppedSetccStoresWithoutReading) {
+TEST_F(SteppedFaultServerTest, SteppedSetccStoresWithoutReading) {
     asm volatile("xor %%eax, %%eax\n cmp $1, %%eax\n setnz 0x10(%0)"
                  :
                  : "D"(servedPage)
@@ -322,7 +332,16 @@ uint8_t* inaccessiblePage() {
     return static_cast<uint8_t*>(page);
 }
 
-TEST(FaultServerDeathTest, FaultOutsideTheServedPagesStillCrashes) {
+// Memcheck reports the wild access itself, and under Valgrind a load whose value is not
+// used is not made at all.
+class FaultServerDeathTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (underValgrind()) GTEST_SKIP() << "wild accesses are Valgrind's own business";
+    }
+};
+
+TEST_F(FaultServerDeathTest, FaultOutsideTheServedPagesStillCrashes) {
     EXPECT_DEATH(
         {
             startServing();
@@ -339,7 +358,7 @@ void previousHandler(int) {
     _exit(3);
 }
 
-TEST(FaultServerDeathTest, FaultOutsideGoesToThePreviousHandler) {
+TEST_F(FaultServerDeathTest, FaultOutsideGoesToThePreviousHandler) {
     EXPECT_EXIT(
         {
             std::signal(SIGSEGV, previousHandler);
