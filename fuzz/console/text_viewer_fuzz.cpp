@@ -6,9 +6,10 @@
 //   lines) and shows them at the place the keys scroll to, with the right "V:", "H:",
 //   "L:" and "P:" fields; an empty file shows nothing;
 // - every cell of the text window is a blank or a byte above 32;
-// - what the renderer sends holds no byte below 32 but the Esc of its own cursor, colour
-//   and mode sequences, and otherwise only well-formed UTF-8 of printable characters (no
-//   C1 codes, no raw bytes 0x80-0x9F); played on a model terminal it shows every cell's
+// - what the renderer sends holds no byte below 32 but its own cursor moves (carriage
+//   return, line feed, backspace) and the Esc of its cursor, editing, colour and mode
+//   sequences, and otherwise only well-formed UTF-8 of printable characters (no C1 codes,
+//   no raw bytes 0x80-0x9F); played on a model terminal it shows every cell's
 //   glyph and the cursor where the screen has it, whether it is a full repaint or an
 //   update of the blank screen the viewer started from.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -140,7 +141,9 @@ void checkNothingShown() {
 // ---- What the terminal gets -------------------------------------------------------------
 
 // A terminal with autowrap off that understands what the renderer may send: cursor moves,
-// colours, clearing, cursor and synchronized-output modes, and printable glyphs.
+// colours, clearing, erasing, inserting and deleting characters and lines, cursor and
+// synchronized-output modes, and printable glyphs. Like xterm it takes the cursor to column
+// 1 on inserting or deleting lines.
 struct ModelTerminal {
     char32_t cells[ConsoleMaxRows][ConsoleMaxColumns] = {};  // code points
     int row = 1;
@@ -151,6 +154,33 @@ struct ModelTerminal {
 void clearTerminal(ModelTerminal& terminal) {
     for (auto& row : terminal.cells)
         std::fill(std::begin(row), std::end(row), U' ');
+}
+
+// Blanks count cells of the cursor's row from the cursor on.
+void eraseCells(ModelTerminal& terminal, int count) {
+    char32_t* row = terminal.cells[terminal.row - 1];
+    std::fill(row + terminal.col - 1, row + std::min(terminal.col - 1 + count, ConsoleMaxColumns),
+              U' ');
+}
+
+// Inserts (right) or deletes count blanks at the cursor; the row's end gives or takes them.
+void shiftCells(ModelTerminal& terminal, int count, bool right) {
+    char32_t* first = terminal.cells[terminal.row - 1] + terminal.col - 1;
+    char32_t* end = terminal.cells[terminal.row - 1] + ConsoleMaxColumns;
+    count = std::min(count, static_cast<int>(end - first));
+    std::rotate(first, right ? end - count : first + count, end);
+    std::fill(right ? first : end - count, right ? first + count : end, U' ');
+}
+
+// Inserts (down) or deletes count blank rows at the cursor's; the screen's bottom gives or
+// takes them.
+void shiftRows(ModelTerminal& terminal, int count, bool down) {
+    char32_t* first = terminal.cells[terminal.row - 1];
+    char32_t* end = terminal.cells[0] + ConsoleMaxRows * ConsoleMaxColumns;
+    const long cells = std::min<long>(count * ConsoleMaxColumns, end - first);
+    std::rotate(first, down ? end - cells : first + cells, end);
+    std::fill(down ? first : end - cells, down ? first + cells : end, U' ');
+    terminal.col = 1;
 }
 
 // The numbers of a sequence's parameters ("12;5"), missing ones as 0.
@@ -184,17 +214,36 @@ size_t playSequence(const std::string& bytes, size_t pos, ModelTerminal& termina
         if (parameters == "25") terminal.cursorShown = final == 'h';
         return parameters == "25" || parameters == "2026" ? end + 1 - pos : 0;
     }
+    const int count = std::max(numbers[0], 1);
     if (final == 'H') {
         terminal.row = std::max(numbers[0], 1);
         terminal.col = numbers.size() > 1 ? std::max(numbers[1], 1) : 1;
-        if (numbers.size() > 2 || terminal.row > ConsoleMaxRows || terminal.col > ConsoleMaxColumns)
-            return 0;
+        if (numbers.size() > 2) return 0;
+    } else if (final == 'G') {
+        terminal.col = count;
+    } else if (final == 'd') {
+        terminal.row = count;
+    } else if (final == 'A' || final == 'B') {
+        terminal.row += final == 'B' ? count : -count;
+    } else if (final == 'C' || final == 'D') {
+        terminal.col += final == 'C' ? count : -count;
     } else if (final == 'J') {
         if (parameters != "2") return 0;
         clearTerminal(terminal);
+    } else if (final == 'K' || final == 'X') {
+        if (final == 'K' && !parameters.empty()) return 0;
+        eraseCells(terminal, final == 'K' ? ConsoleMaxColumns : count);
+    } else if (final == 'P' || final == '@') {
+        shiftCells(terminal, count, final == '@');
+    } else if (final == 'M' || final == 'L') {
+        shiftRows(terminal, count, final == 'L');
     } else if (final != 'm') {
         return 0;
     }
+    // A move off the screen is none the renderer should make.
+    if (terminal.row < 1 || terminal.row > ConsoleMaxRows || terminal.col < 1 ||
+        terminal.col > ConsoleMaxColumns)
+        return 0;
     return end + 1 - pos;
 }
 
@@ -202,14 +251,35 @@ bool isPrintable(char32_t codePoint) {
     return codePoint >= 0x20 && codePoint != 0x7F && (codePoint < 0x80 || codePoint > 0x9F);
 }
 
-// Plays the bytes; false when they hold anything else than the renderer's sequences and
-// printable UTF-8.
+// Plays a carriage return, line feed (never on the last row, where it would scroll) or
+// backspace (never in the first column); false for any other control byte.
+bool playCursorMove(char byte, ModelTerminal& terminal) {
+    if (byte == '\r') {
+        terminal.col = 1;
+    } else if (byte == '\n' && terminal.row < ConsoleMaxRows) {
+        ++terminal.row;
+    } else if (byte == '\b' && terminal.col > 1) {
+        --terminal.col;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Plays the bytes; false when they hold anything else than the renderer's cursor moves and
+// sequences and printable UTF-8.
+
 bool playOnTerminal(const std::string& bytes, ModelTerminal& terminal) {
     for (size_t pos = 0; pos < bytes.size();) {
         if (bytes[pos] == '\x1b') {
             size_t length = playSequence(bytes, pos, terminal);
             if (length == 0) return false;
             pos += length;
+            continue;
+        }
+        if (static_cast<uint8_t>(bytes[pos]) < 0x20) {
+            if (!playCursorMove(bytes[pos], terminal)) return false;
+            ++pos;
             continue;
         }
         const Utf8Character character = utf8CharacterAt(bytes, pos);

@@ -61,7 +61,7 @@ class TerminalConsoleTest : public ::testing::Test {
 TEST_F(TerminalConsoleTest, OpenTakesTheTerminalAndCloseGivesItBack) {
     std::string paint = open();
     EXPECT_EQ(paint.rfind(EnterScreen, 0), 0u);
-    EXPECT_TRUE(contains(paint, "\x1b[0m\x1b[2J"));
+    EXPECT_TRUE(contains(paint, "\x1b[0;37;40m\x1b[2J"));  // light grey on black, nothing else
     termios raw{};
     tcgetattr(STDIN_FILENO, &raw);
     EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO));

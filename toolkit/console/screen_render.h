@@ -1,9 +1,21 @@
 #pragma once
-// Brings a terminal up to date with the console screen in as few bytes as it can: it
-// remembers what the terminal shows and sends only the cells that changed, a cursor
-// move only where the next cell is not where the terminal's cursor already is, colours
-// only when they change. Larger updates are wrapped in synchronized output so the
-// terminal shows them at once. The terminal is expected to have autowrap off.
+// Brings a terminal up to date with the console screen in as few bytes as it can. It
+// remembers what the terminal shows and sends only what changed: a block of rows that
+// moved up or down (text scrolled) is moved on the terminal by deleting and inserting
+// lines, a row whose text moved sideways by deleting and inserting characters; runs of
+// blanks are erased; a short stretch of cells already right is written again where that
+// is shorter than a cursor move; moves take the shortest form (absolute, relative, or a
+// carriage return, line feed or backspace); colours are sent only when they change, and a
+// blank needs only its background. Of the ways to draw a frame it sends the shortest, and
+// it draws the cursor's row last so that the cursor ends where the screen has it. A full
+// repaint clears in the colours of the most common blank and draws only the rest. Larger
+// updates and every repaint are wrapped in synchronized output so the terminal shows them
+// at once.
+//
+// The terminal is expected to have autowrap off, no output processing on its line (a line
+// feed only moves down) and background colour erase (erased, inserted and deleted cells
+// take the current background), as xterm, tmux, VTE and the Linux console have. It may be
+// larger than the screen: nothing beyond the screen's edges comes into it.
 #include <string>
 
 #include "toolkit/console/console.h"
