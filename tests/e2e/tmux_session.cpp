@@ -205,7 +205,9 @@ std::vector<std::vector<TmuxCell>> TmuxSession::cells() {
     int foreground = -1;
     int background = -1;
     std::vector<std::vector<TmuxCell>> rows;
-    for (const std::string& row : splitLines(tmux({"capture-pane", "-p", "-e", "-t", target_})))
+    // Trailing blanks kept (-N): they may have a background of their own.
+    for (const std::string& row :
+         splitLines(tmux({"capture-pane", "-p", "-e", "-N", "-t", target_})))
         rows.push_back(parseRow(row, columns, foreground, background));
     return rows;
 }
