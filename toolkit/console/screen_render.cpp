@@ -428,9 +428,15 @@ std::optional<Shift> bestRowShift(const ScreenView& view, const ConsoleScreen& s
     auto same = [&](int wantedRow, int shownRow) {
         return rowLooksSame(screen.cells[wantedRow - 1], view.cells[shownRow - 1], screen.columns);
     };
+    bool changed[ConsoleMaxRows + 1] = {};
+    bool anyChanged = false;
+    for (int row = 1; row <= screen.rows; ++row) {
+        changed[row] = !same(row, row);
+        anyChanged = anyChanged || changed[row];
+    }
     std::optional<Shift> best;
     int bestRows = 0;
-    for (int n = 1; n < screen.rows; ++n) {
+    for (int n = 1; anyChanged && n < screen.rows; ++n) {
         int by = direction * n;
         int start = 0;
         int rowsRight = 0;
@@ -439,7 +445,7 @@ std::optional<Shift> bestRowShift(const ScreenView& view, const ConsoleScreen& s
             bool moved = row <= screen.rows && from >= 1 && from <= screen.rows && same(row, from);
             if (moved) {
                 start = start ? start : row;
-                rowsRight += !same(row, row);
+                rowsRight += changed[row];
             } else if (start) {
                 if (rowsRight > bestRows) {
                     bestRows = rowsRight;
