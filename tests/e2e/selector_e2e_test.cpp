@@ -41,9 +41,11 @@ class SelectorEndToEndTest : public ::testing::Test {
         writeImage(directory / "LOG9.img", 0x34, 0x78);
         writeImage(directory / "LOG10.img", 0xAB, 0xCD);
         std::ofstream(directory / "notes.txt") << "not an image\n";
+        // The pane's shell writes the tool's exit status down: tmux does not always learn it.
         session = std::make_unique<TmuxSession>(
-            "exec env PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none " +
-            shellQuote((directory / "tool" / "boardtool").string()));
+            "env PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none " +
+                shellQuote((directory / "tool" / "boardtool").string()),
+            ":");
         ASSERT_TRUE(session->waitForText(" <Q> Quit")) << session->text();
     }
     void TearDown() override {
@@ -95,8 +97,8 @@ TEST_F(SelectorEndToEndTest, LoadListsThePreparedDirectoryAndReturnsTheChosenFil
     session->sendKeys({"Tab", "Down", "Up", "Enter"});
     EXPECT_TRUE(session->waitForText("Config Image Vendor/Device: 1234/5678")) << session->text();
     session->sendText("Q");
-    ASSERT_TRUE(session->waitForExit()) << session->text();
-    EXPECT_EQ(session->exitState().status, 0);
+    ASSERT_TRUE(session->waitForAfterCommand()) << session->text();
+    EXPECT_EQ(session->commandStatus(), 0);
 }
 
 TEST_F(SelectorEndToEndTest, SaveMakesADirectoryWithInsAndSavesUnderANewName) {
@@ -122,7 +124,8 @@ TEST_F(SelectorEndToEndTest, SaveMakesADirectoryWithInsAndSavesUnderANewName) {
     ASSERT_TRUE(session->waitForLine(1, "Board Tool Menu")) << session->text();
     EXPECT_EQ(fs::file_size(directory / "fresh" / "board.img"), 256u);
     session->sendText("Q");
-    EXPECT_TRUE(session->waitForExit()) << session->text();
+    ASSERT_TRUE(session->waitForAfterCommand()) << session->text();
+    EXPECT_EQ(session->commandStatus(), 0);
 }
 
 }  // namespace

@@ -93,6 +93,8 @@ class TmuxSession {
     // Empty when the terminal is back as the shell had it.
     std::vector<std::string> terminalLeftWrong(const std::string& modesPath);
 
+    // Without an after-command the status is tmux's, which it does not always learn: a test
+    // that needs the program's status gives an after-command (":" will do).
     TmuxExit exitState();
     bool waitForExit(int timeoutMs = DefaultTimeoutMs);
 
