@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target, one after the other, for a set time each, starting from its
-# checked-in seed corpus (fuzz/<folder>/corpus/<target>/).
+# checked-in seed corpus (fuzz/<folder>/corpus/<target>/): hand-made seeds named for what
+# they hold, and in from_long_runs/ the inputs that long runs found to reach new code (a
+# libFuzzer -merge=1 of their corpora), so even the short runs of `make test` start deep.
 #   fuzz/run_fuzzers.sh <build dir> <seconds per target> [more libFuzzer options]
 # Inputs that add coverage go to <build dir>/corpus/<target>/, so the seeds stay as they
 # are and later runs go on from there. An input that breaks a property or crashes is kept
