@@ -1,10 +1,14 @@
-# Two commands for the bench: `make run` starts the tool on the emulated board,
-# `make test` builds and runs every test.
+# Two commands for the bench: `make run` starts the tool on the emulated board (it builds the
+# tools alone, which needs nothing but the compiler, CMake and Ninja), `make test` installs the
+# packages of scripts/packages.txt that are missing, then builds and runs every test.
 CMAKE ?= cmake
 CTEST ?= ctest
 JOBS ?= $(shell nproc)
 
-.PHONY: run test unit-test asan-test valgrind-test bench fuzz fuzz-smoke fuzz-targets format clean
+.PHONY: run test packages unit-test asan-test valgrind-test bench fuzz fuzz-smoke fuzz-targets format clean
+
+build/run/build.ninja:
+	$(CMAKE) --preset run
 
 build/dev/build.ninja:
 	$(CMAKE) --preset dev
@@ -12,11 +16,17 @@ build/dev/build.ninja:
 build/asan/build.ninja:
 	$(CMAKE) --preset asan
 
-run: build/dev/build.ninja
-	$(CMAKE) --build --preset dev --target rxlog PCIAccessDll
-	cd build/dev/bin && PCIACCESS_BACKEND=emulator ./rxlog
+run: build/run/build.ninja
+	$(CMAKE) --build --preset run --target rxlog boardtool PCIAccessDll
+	cd build/run/bin && PCIACCESS_BACKEND=emulator ./rxlog
 
-test: unit-test asan-test valgrind-test fuzz-smoke
+# The packages first, then the test runs one after the other.
+test:
+	scripts/install-packages.sh
+	$(MAKE) unit-test asan-test valgrind-test fuzz-smoke
+
+packages:
+	scripts/install-packages.sh
 
 unit-test: build/dev/build.ninja
 	$(CMAKE) --build --preset dev -j $(JOBS)
