@@ -147,10 +147,6 @@ void closeBoard();
 
 bool openBoard(int32_t vendorId, int32_t deviceId, int32_t index) {
     std::string reason;
-    if (!emuTraceOpen(environment("PCIACCESS_EMU_TRACE"), reason)) {
-        accessLogFailure(reason);
-        return false;
-    }
     if (!readFailure()) return false;
     if (failure == Failure::Open) {
         accessLogFailure("failure injected by PCIACCESS_EMU_FAIL=open");

@@ -1,7 +1,8 @@
 #pragma once
-// The emulated board's trace for tests: when PCIACCESS_EMU_TRACE names a file, one line per
-// event is appended to it, in order, each with a single write(2), in upper-case hexadecimal
-// without prefix:
+// The library's trace for tests: when PCIACCESS_EMU_TRACE names a file, one line per event is
+// appended to it, in order, each with a single write(2), in upper-case hexadecimal without
+// prefix. The CALL lines come with either back end (a real board's included); the others only
+// from the emulated board, whose accesses the library serves itself:
 //   CALL <EntryPoint> <args...> -> <result>   each library call; a pointer argument shows as *,
 //                                             negative numbers as 32-bit two's complement
 //   CFG R <offset> <length> / CFG W ...       each configuration-space transfer

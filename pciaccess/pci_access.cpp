@@ -1,9 +1,11 @@
 // The fifteen entry points: argument checks, the choice of back end and the trace of calls.
 #include "pciaccess/pci_access.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "pciaccess/access_backend.h"
 #include "pciaccess/access_log.h"
@@ -101,13 +103,50 @@ int32_t transferWords(uint8_t* into, const uint8_t* from, uint32_t count, int32_
     return 0;
 }
 
+// One identifier of PCIACCESS_BOARD_ID: one to four hexadecimal digits, nothing else.
+bool parseIdentifier(std::string_view text, int32_t& identifier) {
+    uint32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (text.empty() || text.size() > 4 || error != std::errc() || end != text.data() + text.size())
+        return false;
+    identifier = static_cast<int32_t>(value);
+    return true;
+}
+
+// PCIACCESS_BOARD_ID=vvvv:dddd names the identifiers that stand for the board: a stand-in
+// device or a board variant is opened in its place. Unset, the caller's identifiers hold.
+bool boardIdentifiers(int32_t& vendorId, int32_t& deviceId) {
+    const char* text = std::getenv("PCIACCESS_BOARD_ID");
+    if (!text || !*text) return true;
+    std::string_view setting(text);
+    size_t colon = setting.find(':');
+    int32_t vendor = 0, device = 0;
+    if (colon == std::string_view::npos || !parseIdentifier(setting.substr(0, colon), vendor) ||
+        !parseIdentifier(setting.substr(colon + 1), device)) {
+        accessLogFailure("PCIACCESS_BOARD_ID \"" + std::string(setting) +
+                         "\" is not vendor:device in hexadecimal (1af4:1110, say)");
+        return false;
+    }
+    vendorId = vendor;
+    deviceId = device;
+    return true;
+}
+
 int32_t openBoard(int32_t vendorId, int32_t deviceId, int32_t index) {
     if (backend) {
         accessLogFailure("a board is already open (Close first)");
         return Failed;
     }
     const AccessBackend* chosen = chooseBackend();
-    if (!chosen || !chosen->open(vendorId, deviceId, index)) return Failed;
+    if (!chosen || !boardIdentifiers(vendorId, deviceId)) return Failed;
+    // The calls are traced whatever the back end; the emulator adds its register accesses.
+    const char* trace = std::getenv("PCIACCESS_EMU_TRACE");
+    std::string reason;
+    if (!emuTraceOpen(trace ? trace : "", reason)) {
+        accessLogFailure(reason);
+        return Failed;
+    }
+    if (!chosen->open(vendorId, deviceId, index)) return Failed;
     backend = chosen;
     return 0;
 }

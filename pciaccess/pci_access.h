@@ -4,6 +4,8 @@
 // from its memory and configuration space. Two back ends serve these entry points, chosen by
 // the library's own environment variable PCIACCESS_BACKEND: `sysfs` (the default) drives a real
 // board through /sys/bus/pci, `emulator` a simulated board with the receive logger.
+// PCIACCESS_BOARD_ID=vvvv:dddd (hexadecimal) names the identifiers that InitPCIAccess looks for
+// in place of those it is given: a stand-in device, or a board variant with other identifiers.
 //
 // Every result is a 32-bit integer: 0 for success and -1 for a failure, whose reason goes to
 // PCIAccessDll.log in the working directory (or the file PCIACCESS_LOG names). The read entry

@@ -65,6 +65,8 @@ class SysfsTest : public ::testing::Test {
         setenv("PCIACCESS_LOG", (logDir.path + "/access.log").c_str(), 1);
         unsetenv("PCIACCESS_DEVICE");
         unsetenv("PCIACCESS_BAR");
+        unsetenv("PCIACCESS_BOARD_ID");
+        unsetenv("PCIACCESS_EMU_TRACE");
     }
     void TearDown() override {
         if (open) Close();
@@ -295,6 +297,54 @@ TEST_F(SysfsTest, CloseReleasesEverythingAndTheBoardOpensAgain) {
     }
 }
 
+TEST_F(SysfsTest, BoardIdSettingOpensTheStandInInsteadOfTheBoard) {
+    add({"0000:00:04.1", 0x1AF4, 0x1110});
+    add({"0000:03:00.0"});
+    setenv("PCIACCESS_BOARD_ID", "1af4:1110", 1);
+    ASSERT_EQ(init(), 0) << logText();
+    EXPECT_EQ(openedMarker(), '1');
+    closeBoard();
+    EXPECT_EQ(init(1), -1) << "one stand-in only";
+    EXPECT_TRUE(logSays("no PCI device with vendor 1AF4 and device 1110") && logSays("(1 found)"))
+        << logText();
+    setenv("PCIACCESS_BOARD_ID", "", 1);
+    ASSERT_EQ(init(), 0) << "empty: the board's own identifiers";
+    EXPECT_EQ(openedMarker(), '0');
+}
+
+class SysfsBoardIdRefusedTest : public SysfsTest,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SysfsBoardIdRefusedTest, MalformedBoardIdFailsTheOpenAndSaysWhy) {
+    add({"0000:00:04.0", 0x1AF4, 0x1110});
+    add({"0000:03:00.0"});
+    setenv("PCIACCESS_BOARD_ID", GetParam(), 1);
+    EXPECT_EQ(init(), -1);
+    EXPECT_TRUE(logSays(std::string("InitPCIAccess: PCIACCESS_BOARD_ID \"") + GetParam() +
+                        "\" is not vendor:device in hexadecimal"))
+        << logText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SysfsBoardIdRefusedTest,
+                         ::testing::Values("1af4", "1af4:", ":1110", "1af41:1110", "0x1af4:1110",
+                                           "1af4:1110:0", "1af4:-110", "1af4 1110", "g:1110"));
+
+TEST_F(SysfsTest, TraceRecordsTheCallsOnARealBoard) {
+    add({"0000:03:00.0"});
+    const std::string trace = logDir.path + "/trace";
+    setenv("PCIACCESS_EMU_TRACE", trace.c_str(), 1);
+    ASSERT_EQ(init(), 0) << logText();
+    void* address = nullptr;
+    ASSERT_EQ(Mmap(&address, 0, 0), 0) << logText();
+    EXPECT_EQ(MUnmap(address), 0);
+    closeBoard();
+    EXPECT_EQ(readWholeFile(trace),
+              "CALL InitPCIAccess 1172 5680 0 -> 0\n"
+              "CALL Mmap * 0 0 -> 0\n"
+              "CALL MUnmap * -> 0\n"
+              "CALL Close -> 0\n");
+}
+
 // ---- This machine, read-only -------------------------------------------------------------
 std::string realDevices() {
     return "/sys/bus/pci/devices";
@@ -319,6 +369,8 @@ class RealMachineTest : public ::testing::Test {
         setenv("PCIACCESS_BACKEND", "sysfs", 1);
         unsetenv("PCIACCESS_SYSFS_ROOT");
         unsetenv("PCIACCESS_BAR");
+        unsetenv("PCIACCESS_BOARD_ID");
+        unsetenv("PCIACCESS_EMU_TRACE");
         setenv("PCIACCESS_LOG", (logDir.path + "/access.log").c_str(), 1);
         addresses = realAddresses();
         if (addresses.empty()) GTEST_SKIP() << "this machine has no PCI devices";
