@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/dump_grid.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace {
@@ -40,18 +41,6 @@ std::string patternLine(uint32_t windowStart, uint32_t lineOffset) {
         line += "DE C0 ";
     }
     return line;
-}
-
-// The 256 bytes the configuration dump shows in its grid (rows 5 to 20).
-std::string gridBytes(TmuxSession& session) {
-    std::string bytes;
-    for (int row = 5; row <= 20; ++row) {
-        const std::string line = session.line(row);
-        for (int cell = 0; cell < 16; ++cell)
-            bytes += static_cast<char>(
-                std::stoi(line.substr(4 + 3 * static_cast<size_t>(cell), 2), nullptr, 16));
-    }
-    return bytes;
 }
 
 // Stores bytes into the emulated board's memory behind the tool's back, as the board itself
@@ -218,7 +207,7 @@ TEST_F(BoardToolTest, ConfigurationDumpShowsTheBoardHeaderAndTheSavedImageHoldsI
     ASSERT_TRUE(session->waitUntil([&] {
         return session->line(5).substr(0, 15) == "00  72 11 80 56";
     })) << session->text();
-    const std::string shown = gridBytes(*session);
+    const std::string shown = dumpGridBytes(*session);
     backToMenu({"Q"});
 
     saveImage("board");

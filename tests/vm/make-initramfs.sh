@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the guest's initial RAM file system (an uncompressed newc cpio archive, which the
+# kernel unpacks quickly even on an emulated processor): busybox with /init, and the given
+# programs in /opt/rxlog beside the access library, with the shared libraries they load copied
+# under their own paths. Debug information is stripped on the way.
+#
+#     make-initramfs.sh OUTPUT INIT BIN_DIRECTORY PROGRAM...
+set -euo pipefail
+output=$1
+init=$2
+bin=$3
+shift 3
+
+fail() {
+    echo "make-initramfs: $*" >&2
+    exit 1
+}
+
+for command in cpio strip ldd; do
+    command -v $command >/dev/null || fail "$command is missing (scripts/install-packages.sh)"
+done
+busybox=/bin/busybox
+# The guest has no libraries for busybox: it must be the static one.
+[ -x "$busybox" ] && ! ldd "$busybox" >/dev/null 2>&1 ||
+    fail "$busybox is not the static busybox (install busybox-static)"
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/initramfs.XXXXXX")
+trap 'rm -rf "$root"' EXIT
+chmod 755 "$root"  # the guest's / : every user must get through it
+mkdir -p "$root/bin" "$root/opt/rxlog"
+cp "$busybox" "$root/bin/busybox"
+install -m 755 "$init" "$root/init"
+
+programs=("$bin/libPCIAccessDll.so")
+for program in "$@"; do
+    programs+=("$bin/$program")
+done
+for program in "${programs[@]}"; do
+    [ -f "$program" ] || fail "$program is not built"
+    strip --strip-debug -o "$root/opt/rxlog/$(basename "$program")" "$program"
+done
+
+# The libraries the programs need, found as the host's loader finds them.
+for program in "${programs[@]}"; do
+    ldd "$program" | awk '/=> \// { print $3 } /^\t\/[^ ]+ \(/ { print $1 }'
+done | sort -u | while read -r library; do
+    case "$library" in "$bin"/*) continue ;; esac
+    mkdir -p "$root$(dirname "$library")"
+    strip --strip-debug -o "$root$library" "$(readlink -f "$library")"
+done
+
+mkdir -p "$(dirname "$output")"
+(cd "$root" && find . | LC_ALL=C sort | cpio -o -H newc -R 0:0 --quiet) >"$output.part"
+mv "$output.part" "$output"
