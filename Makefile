@@ -5,7 +5,8 @@ CMAKE ?= cmake
 CTEST ?= ctest
 JOBS ?= $(shell nproc)
 
-.PHONY: run test packages unit-test asan-test valgrind-test bench fuzz fuzz-smoke fuzz-targets format clean
+.PHONY: run test packages unit-test vm-test asan-test valgrind-test bench vm-bench fuzz fuzz-smoke \
+	fuzz-targets format clean
 
 build/run/build.ninja:
 	$(CMAKE) --preset run
@@ -23,7 +24,7 @@ run: build/run/build.ninja
 # The packages first, then the test runs one after the other.
 test:
 	scripts/install-packages.sh
-	$(MAKE) unit-test asan-test valgrind-test fuzz-smoke
+	$(MAKE) unit-test vm-test asan-test valgrind-test fuzz-smoke
 
 packages:
 	scripts/install-packages.sh
@@ -31,6 +32,14 @@ packages:
 unit-test: build/dev/build.ninja
 	$(CMAKE) --build --preset dev -j $(JOBS)
 	$(CTEST) --preset dev -j $(JOBS)
+
+# The tools and the access library on a real Linux kernel with real PCI devices: a QEMU guest
+# (Debian's kernel, fetched once into build/vm) with two stand-ins for the board
+# (tests/vm/vm-test.sh).
+vm-test: build/dev/build.ninja
+	$(CMAKE) --build --preset dev --target rxlog boardtool PCIAccessDll vm_guest_test \
+	    vm_host_test -j $(JOBS)
+	tests/vm/vm-test.sh build/dev build/vm
 
 asan-test: build/asan/build.ninja
 	$(CMAKE) --build --preset asan -j $(JOBS)
@@ -61,6 +70,12 @@ bench: build/perf/build.ninja
 	build/perf/bin/perf_suite > build/perf/perf-table.md
 	cat build/perf/perf-table.md
 	bench/suite/write_perf_table.sh build/perf/perf-table.md README.md
+
+# One log save through the real kernel's mapping in the virtual machine, beside the same save
+# on the emulated board (tests/vm/vm-bench.sh), in the performance suite's optimised build.
+vm-bench: build/perf/build.ninja
+	$(CMAKE) --build build/perf --target save_log_bench PCIAccessDll -j $(JOBS)
+	tests/vm/vm-bench.sh build/perf build/vm
 
 # The fuzz targets (clang, libFuzzer): `make fuzz` runs each for FUZZ_SECONDS, `make test`
 # each for FUZZ_SMOKE_SECONDS from the checked-in seeds.

@@ -29,7 +29,8 @@ stand_in() {
 }
 
 # A tool on the terminal the host drives, on the stand-in at address $1: the device's enable
-# state around the run, the tool's exit status, its library calls and its log.
+# state around the run, the tool's exit status, its library calls (the memory dump's ReadB
+# calls only counted: it makes 256 a pass) and its log.
 tool() {
     local address=$1
     local name=$2
@@ -39,7 +40,8 @@ tool() {
     stand_in "$address" ./"$name" </dev/ttyS1 >/dev/ttyS1 2>&1
     mark "$name exit $?"
     mark "$name enable-after $(cat $devices/$address/enable)"
-    [ -f /tmp/trace ] && sed "s/^/@@ $name trace /" /tmp/trace
+    grep -v '^CALL ReadB ' /tmp/trace | sed "s/^/@@ $name trace /"
+    mark "$name ReadB-calls $(grep -c '^CALL ReadB ' /tmp/trace)"
     [ -f /tmp/access.log ] && sed "s/^/@@ $name log /" /tmp/access.log
 }
 
@@ -54,13 +56,15 @@ run_test() {
 }
 
 # One log save through the kernel's mapping of the first stand-in, then the same on the
-# emulated board in this guest.
+# emulated board in this guest: the whole save and its register read-out.
 run_bench() {
+    local save_runs='BM_SaveLog$|BM_SaveLogReadOut'
+
     mark "bench sysfs start"
-    stand_in $first ./save_log_bench --real-board
+    stand_in $first ./save_log_bench --real-board --benchmark_filter="$save_runs" --benchmark_color=false
     mark "bench sysfs exit $?"
     mark "bench emulator start"
-    ./save_log_bench
+    ./save_log_bench --benchmark_filter="$save_runs" --benchmark_color=false
     mark "bench emulator exit $?"
 }
 

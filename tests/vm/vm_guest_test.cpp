@@ -124,8 +124,9 @@ TEST_F(GuestLibraryTest, StandInsAreFoundByIdentifiersInAddressOrderByIndex) {
         closeBoard();
     }
     EXPECT_EQ(init(vm::StandInVendorId, vm::StandInDeviceId, 2), -1);
-    EXPECT_TRUE(logSays("InitPCIAccess: no PCI device with vendor 1AF4 and device 1110 under "
-                        "/sys/bus/pci/devices at index 2 (2 found)"))
+    EXPECT_TRUE(
+        logSays("InitPCIAccess: no PCI device with vendor 1AF4 and device 1110 under "
+                "/sys/bus/pci/devices at index 2 (2 found)"))
         << log();
 }
 
@@ -236,8 +237,9 @@ TEST_F(GuestLibraryTest, Bar0OfTheRegistersIsRefusedAsTooSmall) {
     void* address = nullptr;
     EXPECT_EQ(pcieDll.Mmap(&address, 0, 0), -1);
     EXPECT_EQ(address, nullptr);
-    EXPECT_TRUE(logSays("Mmap: BAR 0 has 0100h bytes; the register window and the set-up block "
-                        "need 1C010h"))
+    EXPECT_TRUE(
+        logSays("Mmap: BAR 0 has 0100h bytes; the register window and the set-up block "
+                "need 1C010h"))
         << log();
 }
 
@@ -302,11 +304,11 @@ TEST_F(GuestLibraryTest, UnprivilegedUserIsRefusedAndToldWhy) {
 
     // A disabled device: enabling it is root's.
     setenv("PCIACCESS_DEVICE", vm::DeviceAddresses[0], 1);
-    EXPECT_EQ(asUnprivilegedUser([] { return pcieDll.InitPCIAccess(vm::StandInVendorId,
-                                                                    vm::StandInDeviceId, 0) == -1
-                                                 ? 0
-                                                 : 1; }),
-              0);
+    EXPECT_EQ(
+        asUnprivilegedUser([] {
+            return pcieDll.InitPCIAccess(vm::StandInVendorId, vm::StandInDeviceId, 0) == -1 ? 0 : 1;
+        }),
+        0);
     EXPECT_TRUE(logSays("InitPCIAccess: the board " + devicePath(0) +
                         " is disabled and cannot be enabled: Permission denied (writing its "
                         "enable file needs root)"))

@@ -176,7 +176,8 @@ class GuestDriver {
         const Clock::time_point start = Clock::now();
         if (prepare() && startTerminal() && startGuest() && libraryChecks() && rxlog() &&
             boardtool())
-            expect(waitForGuestEnd(10000), "the guest powers off");
+            expect(waitForMark("poweroff", ToolScreenMs) && waitForGuestEnd(10000),
+                   "see the guest power off");
         run_.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         stopGuest();
         run_.console = consoleText();
@@ -189,8 +190,8 @@ class GuestDriver {
         if (!ok && run_.failure.empty()) {
             run_.failure = "could not: " + what + "\n--- terminal ---\n" +
                            (terminal_ ? terminal_->text() : "(none)") +
-                           "\n--- console, last lines ---\n" + consoleTail() +
-                           "--- QEMU ---\n" + readFile(work_ + "/qemu.log");
+                           "\n--- console, last lines ---\n" + consoleTail() + "--- QEMU ---\n" +
+                           readFile(work_ + "/qemu.log");
         }
         return ok;
     }
@@ -230,7 +231,7 @@ class GuestDriver {
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        std::vector<std::string> arguments = {RunGuest, kernel_, initrd_, work_,
+        std::vector<std::string> arguments = {RunGuest, kernel_,  initrd_, work_,
                                               "test",   seconds_, socket_};
         std::vector<char*> argv;
         for (std::string& argument : arguments)
@@ -313,9 +314,7 @@ class GuestDriver {
             return false;
         recordScreen("rxlog menu");
         terminal_->sendText("b");
-        if (!expect(waitForScreen(22, "Select Baud Rate?"),
-                    "see the baud prompt"))
-            return false;
+        if (!expect(waitForScreen(22, "Select Baud Rate?"), "see the baud prompt")) return false;
         terminal_->sendText("9600");
         terminal_->sendKeys({"Enter"});
         // The renderer draws the cursor's row last: once the prompt there is gone, the
@@ -325,14 +324,14 @@ class GuestDriver {
             return false;
         recordScreen("rxlog after B 9600");
         terminal_->sendText("q");
-        if (!expect(waitForMark("rxlog exit", ToolScreenMs), "see rxlog end after Q"))
-            return false;
+        if (!expect(waitForMark("rxlog exit", ToolScreenMs), "see rxlog end after Q")) return false;
         run_.cursors["rxlog"] = terminal_->cursor();
         return true;
     }
 
     // Waits until the dump screen's grid shows bytes for which accept holds; records them.
-    bool recordGrid(const std::string& name, const std::function<bool(const std::string&)>& accept) {
+    bool recordGrid(const std::string& name,
+                    const std::function<bool(const std::string&)>& accept) {
         std::string& grid = run_.grids[name];
         return terminal_->waitUntil(
             [&] {
@@ -418,6 +417,7 @@ const char* const StoppedEarly = "the run stopped early: see GuestRanEveryStepAn
 
 TEST_F(VmTest, GuestRanEveryStepAndPoweredOff) {
     EXPECT_EQ(run->failure, "");
+    EXPECT_EQ(run->mark("guest-checks exit"), " 0") << run->console;
     EXPECT_EQ(run->marks("poweroff").size(), 1u) << run->console;
     EXPECT_EQ(run->status, 0) << "124: the time limit ended it";
 }
@@ -426,7 +426,6 @@ TEST_F(VmTest, GuestRanEveryStepAndPoweredOff) {
 class VmGuestCheckTest : public VmTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(VmGuestCheckTest, PassedInTheGuest) {
-    EXPECT_EQ(run->mark("guest-checks exit"), " 0") << run->console;
     EXPECT_NE(run->console.find(std::string("[       OK ] ") + GetParam()), std::string::npos)
         << run->console;
 }
@@ -541,6 +540,7 @@ TEST_F(VmTest, BoardtoolMemoryDumpShowsTheHostsBytesAndFollowsTheFile) {
     std::string live = preparedBar(1).substr(0, 256);
     live.replace(LiveOffset, LiveBytes.size(), LiveBytes);
     EXPECT_EQ(hexBytes(run->grids.at("memory live")), hexBytes(live));
+    EXPECT_NE(run->mark("boardtool ReadB-calls"), " 0") << "the dump reads through ReadB";
 }
 
 TEST_F(VmTest, BoardtoolConfigurationDumpShowsTheDevicesHeader) {

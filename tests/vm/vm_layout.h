@@ -10,8 +10,8 @@ namespace vm {
 inline constexpr int32_t StandInVendorId = 0x1AF4;
 inline constexpr int32_t StandInDeviceId = 0x1110;
 inline constexpr char StandInBoardId[] = "1af4:1110";  // PCIACCESS_BOARD_ID
-inline constexpr char StandInBar[] = "2";               // PCIACCESS_BAR
-inline constexpr uint32_t BarBytes = 0x100000;          // BAR 2: the host file's size
+inline constexpr char StandInBar[] = "2";              // PCIACCESS_BAR
+inline constexpr uint32_t BarBytes = 0x100000;         // BAR 2: the host file's size
 
 // The guest's PCI addresses of the two stand-ins, in the order the host gives them.
 inline constexpr const char* DeviceAddresses[] = {"0000:00:04.0", "0000:00:05.0"};
