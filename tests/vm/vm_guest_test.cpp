@@ -213,6 +213,19 @@ TEST_F(GuestLibraryTest, InterruptLineWrittenReadsBack) {
     ASSERT_EQ(pcieDll.ReadWriteConfigSpace(&before, 1, 0x3C, 0), 0) << log();
 }
 
+// As boardtool writes a configuration image back: all 256 bytes from offset 0 in one call.
+TEST_F(GuestLibraryTest, WholeHeaderWrittenBackInOneCallTakesEffect) {
+    ASSERT_EQ(init(), 0) << log();
+    std::string before(256, '\0');
+    ASSERT_EQ(pcieDll.ReadWriteConfigSpace(before.data(), 256, 0, -1), 0) << log();
+    std::string image = before;
+    image[0x3C] = static_cast<char>(before[0x3C] ^ 0x0F);
+    ASSERT_EQ(pcieDll.ReadWriteConfigSpace(image.data(), 256, 0, 0), 0) << log();
+    EXPECT_EQ(readFile(devicePath(0) + "/config"), image);
+    ASSERT_EQ(pcieDll.ReadWriteConfigSpace(before.data(), 256, 0, 0), 0) << log();
+    EXPECT_EQ(readFile(devicePath(0) + "/config"), before);
+}
+
 TEST_F(GuestLibraryTest, DisabledDeviceIsEnabledForTheRunAndDisabledAtClose) {
     setenv("PCIACCESS_DEVICE", vm::DeviceAddresses[0], 1);
     ASSERT_EQ(enableState(0), "0\n");

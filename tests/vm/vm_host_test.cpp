@@ -442,6 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "GuestLibraryTest.ConfigurationHeaderIsTheKernelsConfigFileByteForByte",
                       "GuestLibraryTest.TwoByteReadAtOffsetTwoIsTheDeviceIdentifier",
                       "GuestLibraryTest.InterruptLineWrittenReadsBack",
+                      "GuestLibraryTest.WholeHeaderWrittenBackInOneCallTakesEffect",
                       "GuestLibraryTest.DisabledDeviceIsEnabledForTheRunAndDisabledAtClose",
                       "GuestLibraryTest.DeviceEnabledBeforeStaysEnabled",
                       "GuestLibraryTest.Bar0OfTheRegistersIsRefusedAsTooSmall",
