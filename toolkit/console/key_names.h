@@ -20,6 +20,7 @@ inline const std::string KeyCtrlDown{"\xFF\x91"};
 inline const std::string KeyCtrlPgUp{"\xFF\x84"};
 // Ctrl+PgDn arrives as 255, 118; screens upper-case before comparing, which makes it 86.
 inline const std::string KeyCtrlPgDn{"\xFF\x56"};
+inline const std::string KeyF2{"\xFF\x3C"};
 inline const std::string KeyF9{"\xFF\x43"};
 inline const std::string KeyF10{"\xFF\x44"};
 inline const std::string KeyF11{"\xFF\x85"};

@@ -8,22 +8,34 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "toolkit/console/console.h"
+#include "toolkit/console/file_bytes.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/console/screen_helpers.h"
+#include "toolkit/console/viewer_rows.h"
+#include "toolkit/console/viewer_search.h"
 #include "toolkit/numbers/number_format.h"
 
 namespace {
 
 constexpr int MaxFileLines = 10000;
 constexpr int PageRows = 23;
-constexpr int PageColumns = 76;
+constexpr int PageColumns = WindowColumns;
 constexpr int LightGrey = 7;
 constexpr int Blue = 1;
 constexpr int Black = 0;
+constexpr int LightRed = 12;
+constexpr int White = 15;
 constexpr int FieldColumn = 66;
+constexpr int BottomRow = 25;
 const std::string Legend = "<Lf><Rg><Home><End> <Up><Dw><Pu><Pd><CtlPu><CtlPd> <ESC>";
+const std::string HexLegend = "<Up><Dw><Pu><Pd><CtlPu><CtlPd> <F2>Text </>Find <N>ext <ESC>";
+// The bottom row up to column 79; column 80 is never written, so nothing scrolls.
+const std::string BlankBottomRow(79, ' ');
+const std::string KeyFind{"/"};
+const std::string KeyNext{"N"};  // n as well: the viewer upper-cases its keys
 
 // The directory entry a name refers to: the file-name part is matched without regard to
 // case, and only ordinary, visible files count.
@@ -49,117 +61,376 @@ std::optional<std::string> findFile(const std::string& name) {
     return found;
 }
 
+// The lines of a file and the offset in the file where each starts, both numbered from 1.
+struct FileLines {
+    std::vector<std::string> lines;
+    std::vector<int64_t> starts;
+};
+
 // Stores a line without its trailing blanks.
-void storeLine(std::vector<std::string>& lines, std::string line) {
+void storeLine(FileLines& file, std::string line, int64_t start) {
     line.erase(line.find_last_not_of(' ') + 1);
-    lines.push_back(std::move(line));
+    file.lines.push_back(std::move(line));
+    file.starts.push_back(start);
 }
 
 // Reads at most 10000 lines; a line ends at a line feed, and a carriage return right
 // before it goes with it.
-std::vector<std::string> readLines(const std::string& path) {
-    std::vector<std::string> lines(1);  // lines are numbered from 1
+FileLines readLines(const std::string& path) {
+    FileLines file{std::vector<std::string>(1), std::vector<int64_t>(1)};  // numbered from 1
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return lines;
+    if (fd < 0) return file;
     std::string current;
+    int64_t lineStart = 0;
+    int64_t bufferStart = 0;  // the file offset of buffer[0]
     char buffer[65536];
     ssize_t got;
-    while (lines.size() <= MaxFileLines && (got = read(fd, buffer, sizeof buffer)) > 0) {
+    while (file.lines.size() <= MaxFileLines && (got = read(fd, buffer, sizeof buffer)) > 0) {
         const char* bufferEnd = buffer + got;
-        for (const char* p = buffer; p < bufferEnd && lines.size() <= MaxFileLines;) {
+        for (const char* p = buffer; p < bufferEnd && file.lines.size() <= MaxFileLines;) {
             const char* end = std::find(p, bufferEnd, '\n');
             current.append(p, end);
             p = end;
             if (p == bufferEnd) break;
             ++p;
             if (!current.empty() && current.back() == '\r') current.pop_back();
-            storeLine(lines, std::move(current));
+            storeLine(file, std::move(current), lineStart);
+            lineStart = bufferStart + (p - buffer);
             current.clear();
         }
+        bufferStart += got;
     }
     close(fd);
-    if (!current.empty() && lines.size() <= MaxFileLines) storeLine(lines, std::move(current));
-    return lines;
+    if (!current.empty() && file.lines.size() <= MaxFileLines)
+        storeLine(file, std::move(current), lineStart);
+    return file;
 }
 
+enum class View { Text, Hex };
+
+// The match a search found, in the view it was found in: in the text view `at` is the
+// line and `column` the byte in it (from 0), in the hex view `at` is the file offset.
+struct Match {
+    View view;
+    int64_t at;
+    int column;
+    int length;
+};
+
 struct ViewerState {
+    const std::vector<std::string>* lines = nullptr;
     int top = 0;
     int left = 0;
     int maxLen = 0;
     int count = 0;
+    // The file the lines were read from, when there is one, and where each line starts.
+    std::string path;
+    const std::vector<int64_t>* starts = nullptr;
+    View shown = View::Text;
+    FileBytes file;        // opened at the first F2
+    int64_t hexTop = 0;    // hex rows scrolled off above the window
+    int64_t hexEntry = 0;  // the hexTop F2 set
+    std::string searchText;
+    std::string searchBytes;
+    std::optional<Match> match;
 };
+
+int64_t lastTop(const ViewerState& view) {
+    return view.count - PageRows;
+}
+int64_t lastLeft(const ViewerState& view) {
+    return view.maxLen - PageColumns;
+}
+int64_t lastHexTop(const ViewerState& view) {
+    return (view.file.size + HexRowBytes - 1) / HexRowBytes - PageRows;
+}
+
+// Upper limit first, lower limit last: a text shorter than the page never scrolls.
+int64_t clamped(int64_t at, int64_t last) {
+    return std::max<int64_t>(std::min(at, last), 0);
+}
+
+void drawTopField(const ViewerState& view) {
+    consoleColor(LightGrey, Blue);
+    consoleLocate(1, FieldColumn);
+    if (view.shown == View::Hex)
+        consolePrint("Len:" + hexField(view.file.size));
+    else
+        consolePrint("V:" + DecZeroPadStr(view.count, 4) + " H:" + DecZeroPadStr(view.maxLen, 3));
+}
 
 void drawFrame(const std::string& title, const ViewerState& view) {
     consoleColor(LightGrey, Blue);
     consoleClear();
     consoleLocate(1, 4);
     consolePrint(title);
-    consoleLocate(1, FieldColumn);
-    consolePrint("V:" + DecZeroPadStr(view.count, 4) + " H:" + DecZeroPadStr(view.maxLen, 3));
-    consoleLocate(25, 4);
+    drawTopField(view);
+    consoleLocate(BottomRow, 4);
     consolePrint(Legend);
 }
 
-std::string windowRowText(const std::vector<std::string>& lines, const ViewerState& view, int row) {
-    int k = view.top + row;
-    const std::string* line = k <= view.count ? &lines[static_cast<size_t>(k)] : nullptr;
-    std::string text(PageColumns, ' ');
-    if (line && view.left < static_cast<int>(line->size())) {
-        size_t take = std::min<size_t>(PageColumns, line->size() - static_cast<size_t>(view.left));
-        for (size_t i = 0; i < take; ++i) {
-            char ch = (*line)[static_cast<size_t>(view.left) + i];
-            // Tabs, carriage returns and other control bytes show as blanks.
-            if (static_cast<uint8_t>(ch) > 32) text[i] = ch;
-        }
-    }
-    return text;
-}
-
-void drawPage(const std::vector<std::string>& lines, const ViewerState& view) {
+// The bottom row back as the view has it, after a prompt or a message; the position field
+// comes with the next page.
+void drawLegend(const ViewerState& view) {
     consoleColor(LightGrey, Blue);
-    consoleLocate(25, FieldColumn);
-    consolePrint("L:" + DecZeroPadStr(view.top + 1, 4) + " P:" + DecZeroPadStr(view.left + 1, 3));
-    consoleColor(LightGrey, Black);
-    for (int row = 1; row <= PageRows; ++row) {
-        consoleLocate(row + 1, 3);
-        consolePrint(windowRowText(lines, view, row));
+    consoleLocate(BottomRow, 1);
+    consolePrint(BlankBottomRow);
+    consoleLocate(BottomRow, 4);
+    consolePrint(view.shown == View::Hex ? HexLegend : Legend);
+}
+
+// A window row, each run of cells of one attribute printed in its colours.
+void printRow(int screenRow, const WindowRow& row) {
+    consoleLocate(screenRow, 3);
+    for (size_t from = 0, to; from < row.text.size(); from = to) {
+        for (to = from + 1; to < row.text.size() && row.attrs[to] == row.attrs[from];)
+            ++to;
+        consoleColor(row.attrs[from] % 16, row.attrs[from] / 16);
+        consolePrint(row.text.substr(from, to - from));
     }
 }
 
-// Applies one upper-cased key; returns false for Esc.
+MarkRange markIn(const ViewerState& view, View in, int64_t line) {
+    const std::optional<Match>& match = view.match;
+    if (!match || match->view != in || (in == View::Text && match->at != line)) return {};
+    const int64_t start = in == View::Text ? match->column : match->at;
+    return {start, start + match->length};
+}
+
+void drawTextRows(const ViewerState& view) {
+    for (int row = 1; row <= PageRows; ++row) {
+        const int k = view.top + row;
+        const std::string_view line =
+            k <= view.count ? std::string_view((*view.lines)[static_cast<size_t>(k)]) : "";
+        printRow(row + 1, textWindowRow(line, view.left, markIn(view, View::Text, k)));
+    }
+}
+
+// Only the page's bytes are read from the file, whatever its size.
+void drawHexRows(ViewerState& view) {
+    const int64_t first = view.hexTop * HexRowBytes;
+    const std::string bytes = fileBytesRead(view.file, first, PageRows * HexRowBytes);
+    const MarkRange mark = markIn(view, View::Hex, 0);
+    for (int row = 0; row < PageRows; ++row) {
+        const size_t at = static_cast<size_t>(row) * HexRowBytes;
+        // Rows past the end of the file are blank.
+        printRow(row + 2, at < bytes.size()
+                              ? hexWindowRow(first + static_cast<int64_t>(at),
+                                             std::string_view(bytes).substr(at, HexRowBytes), mark)
+                              : textWindowRow("", 0, {}));
+    }
+}
+
+void drawPage(ViewerState& view) {
+    consoleColor(LightGrey, Blue);
+    consoleLocate(BottomRow, FieldColumn);
+    if (view.shown == View::Hex) {
+        consolePrint("Ofs:" + hexField(view.hexTop * HexRowBytes));
+        drawHexRows(view);
+    } else {
+        consolePrint("L:" + DecZeroPadStr(view.top + 1, 4) +
+                     " P:" + DecZeroPadStr(view.left + 1, 3));
+        drawTextRows(view);
+    }
+    consoleColor(LightGrey, Black);
+}
+
+// ---- Keys ----------------------------------------------------------------------------------
+
+enum class Axis { Rows, Columns };
+enum class Goal { By, First, Last };
+
+struct Move {
+    const std::string& key;
+    Axis axis;
+    Goal goal;
+    int amount;
+};
+
+// The keys that move the page: by lines (hex rows in the hex view) or by columns.
+const Move Moves[] = {
+    {KeyDown, Axis::Rows, Goal::By, 1},        {KeyUp, Axis::Rows, Goal::By, -1},
+    {KeyCtrlDown, Axis::Rows, Goal::By, 4},    {KeyCtrlUp, Axis::Rows, Goal::By, -4},
+    {KeyPgDn, Axis::Rows, Goal::By, PageRows}, {KeyPgUp, Axis::Rows, Goal::By, -PageRows},
+    {KeyCtrlPgDn, Axis::Rows, Goal::Last, 0},  {KeyCtrlPgUp, Axis::Rows, Goal::First, 0},
+    {KeyHome, Axis::Columns, Goal::First, 0},  {KeyEnd, Axis::Columns, Goal::Last, 0},
+    {KeyLeft, Axis::Columns, Goal::By, -1},    {KeyRight, Axis::Columns, Goal::By, 1},
+};
+
+int64_t moved(int64_t at, const Move& move, int64_t last) {
+    if (move.goal == Goal::By) at += move.amount;
+    if (move.goal == Goal::First) at = 0;
+    if (move.goal == Goal::Last) at = last;
+    return clamped(at, last);
+}
+
+void applyMove(const Move& move, ViewerState& view) {
+    if (view.shown == View::Hex) {
+        // A hex row always fits the window: sideways keys have nothing to move.
+        if (move.axis == Axis::Rows) view.hexTop = moved(view.hexTop, move, lastHexTop(view));
+    } else if (move.axis == Axis::Rows) {
+        view.top = static_cast<int>(moved(view.top, move, lastTop(view)));
+    } else {
+        view.left = static_cast<int>(moved(view.left, move, lastLeft(view)));
+    }
+}
+
+// The line that holds the byte at a file offset.
+int lineHolding(const ViewerState& view, int64_t offset) {
+    const auto first = view.starts->begin() + 1;
+    return static_cast<int>(std::upper_bound(first, first + view.count, offset) - first);
+}
+
+// F2: text view to hex view and back, both of the same file. The hex view opens at the
+// row that holds the start of the top line; back in the text view, the top line is the
+// one that holds the top hex row's first byte, or where it was if the hex view did not
+// move. A match found in one view is not marked in the other.
+void toggleView(ViewerState& view) {
+    if (view.shown == View::Hex) {
+        if (view.hexTop != view.hexEntry)
+            view.top = static_cast<int>(
+                clamped(lineHolding(view, view.hexTop * HexRowBytes) - 1, lastTop(view)));
+        view.shown = View::Text;
+    } else {
+        // Lines given without a file have no bytes to show.
+        if (view.path.empty()) return;
+        if (!view.file.stream.is_open() && !fileBytesOpen(view.path, view.file)) return;
+        view.shown = View::Hex;
+        const int64_t lineStart = (*view.starts)[static_cast<size_t>(view.top + 1)];
+        view.hexTop = view.hexEntry = clamped(lineStart / HexRowBytes, lastHexTop(view));
+    }
+    view.match.reset();
+    drawTopField(view);
+    drawLegend(view);
+}
+
+// A message in place of the legend, white on light red, until the next key, which does
+// nothing else; the page stays as it is.
+void showMessage(const ViewerState& view, std::string text) {
+    MsgLine(0, BottomRow, LightRed, White, text);
+    std::string key;
+    WaitKey(key);
+    MsgLine(1, BottomRow, LightRed, White, text);
+    drawLegend(view);
+}
+
+bool matchOnPage(const ViewerState& view) {
+    if (!view.match || view.match->view != view.shown) return false;
+    if (view.shown == View::Text)
+        return view.match->at > view.top && view.match->at <= view.top + PageRows;
+    const int64_t row = view.match->at / HexRowBytes;
+    return row >= view.hexTop && row < view.hexTop + PageRows;
+}
+
+std::optional<Match> findInView(ViewerState& view, bool afterMatch) {
+    const int length = static_cast<int>(view.searchBytes.size());
+    if (view.shown == View::Hex) {
+        const int64_t from = afterMatch ? view.match->at + 1 : view.hexTop * HexRowBytes;
+        const int64_t at = fileBytesFind(view.file, view.searchBytes, from);
+        if (at < 0) return std::nullopt;
+        return Match{View::Hex, at, 0, length};
+    }
+    const int line = afterMatch ? static_cast<int>(view.match->at) : view.top + 1;
+    const int column = afterMatch ? view.match->column + 1 : 0;
+    std::optional<LineMatch> found =
+        findInLines(*view.lines, view.count, view.searchBytes, line, column);
+    if (!found) return std::nullopt;
+    return Match{View::Text, found->line, found->column, length};
+}
+
+// Scrolls as little as brings the match onto the page: its line (or its first hex row)
+// to the top, its start (and as much of it as fits) into the window.
+void bringIntoView(ViewerState& view, const Match& match) {
+    if (match.view == View::Hex) {
+        const int64_t first = match.at / HexRowBytes;
+        const int64_t last = (match.at + match.length - 1) / HexRowBytes;
+        if (first < view.hexTop || last >= view.hexTop + PageRows)
+            view.hexTop = clamped(first, lastHexTop(view));
+        return;
+    }
+    if (match.at <= view.top || match.at > view.top + PageRows)
+        view.top = static_cast<int>(clamped(match.at - 1, lastTop(view)));
+    const int shown = std::min(match.length, PageColumns);
+    if (match.column < view.left)
+        view.left = match.column;
+    else if (match.column + shown > view.left + PageColumns)
+        view.left = match.column + shown - PageColumns;
+}
+
+// Searches on from the match on the page, or else from the top of the page; no match
+// leaves the page and its mark as they were.
+void showNextMatch(ViewerState& view, bool afterMatch) {
+    std::optional<Match> found = findInView(view, afterMatch);
+    if (!found) {
+        showMessage(view, "Not found: " + view.searchText);
+        return;
+    }
+    view.match = found;
+    bringIntoView(view, *found);
+}
+
+void findTyped(ViewerState& view) {
+    const std::string typed = searchPrompt();
+    drawLegend(view);
+    if (typed.empty()) return;
+    std::optional<std::string> bytes = searchBytes(typed);
+    if (!bytes) {
+        showMessage(view, "&H takes pairs of hex digits: " + typed);
+        return;
+    }
+    view.searchText = typed;
+    view.searchBytes = *bytes;
+    showNextMatch(view, false);
+}
+
+// N before any search does nothing, as every key the viewer has no use for.
+void findNext(ViewerState& view) {
+    if (!view.searchBytes.empty()) showNextMatch(view, matchOnPage(view));
+}
+
+struct Command {
+    const std::string& key;
+    void (*run)(ViewerState&);
+};
+
+const Command Commands[] = {{KeyF2, toggleView}, {KeyFind, findTyped}, {KeyNext, findNext}};
+
+// Applies one upper-cased key; returns false for Esc. Any other key changes nothing.
 bool applyKey(const std::string& key, ViewerState& view) {
-    if (key == KeyDown)
-        view.top += 1;
-    else if (key == KeyUp)
-        view.top -= 1;
-    else if (key == KeyCtrlDown)
-        view.top += 4;
-    else if (key == KeyCtrlUp)
-        view.top -= 4;
-    else if (key == KeyPgDn)
-        view.top += PageRows;
-    else if (key == KeyPgUp)
-        view.top -= PageRows;
-    else if (key == KeyCtrlPgDn)
-        view.top = view.count - PageRows;
-    else if (key == KeyCtrlPgUp)
-        view.top = 0;
-    else if (key == KeyHome)
-        view.left = 0;
-    else if (key == KeyEnd)
-        view.left = view.maxLen - PageColumns;
-    else if (key == KeyLeft)
-        view.left -= 1;
-    else if (key == KeyRight)
-        view.left += 1;
-    else if (key == KeyEsc)
-        return false;
-    // Upper limits first, lower limits last: a short text never scrolls.
-    view.top = std::min(view.top, view.count - PageRows);
-    view.left = std::min(view.left, view.maxLen - PageColumns);
-    view.top = std::max(view.top, 0);
-    view.left = std::max(view.left, 0);
+    if (key == KeyEsc) return false;
+    for (const Move& move : Moves) {
+        if (key == move.key) applyMove(move, view);
+    }
+    for (const Command& command : Commands) {
+        if (key == command.key) command.run(view);
+    }
     return true;
+}
+
+// ViewTxtArray, with the file the lines come from when there is one.
+void viewLines(const std::string& title, const std::vector<std::string>& lines, int count,
+               const std::string& path, const std::vector<int64_t>* starts) {
+    if (count == 0) return;
+    int upperBound = static_cast<int>(lines.size()) - 1;
+    if (count < 1 || count > upperBound) {
+        std::string message = "ViewTxtArray: Txl Array Overflow " + title + " " + DecStr(count) +
+                              " " + DecStr(upperBound);
+        ErrorAlert(message);
+        return;
+    }
+    ViewerState view;
+    view.lines = &lines;
+    view.count = count;
+    view.path = path;
+    view.starts = starts;
+    for (int k = 1; k <= count; ++k)
+        view.maxLen = std::max(view.maxLen, static_cast<int>(lines[static_cast<size_t>(k)].size()));
+    drawFrame(title, view);
+    std::string key;
+    do {
+        drawPage(view);
+        WaitKey(key);
+    } while (applyKey(KeyUpper(key), view));
 }
 
 }  // namespace
@@ -171,27 +442,11 @@ bool FileExists(const std::string& name) {
 void ViewTextFile(const std::string& name) {
     std::optional<std::string> path = findFile(name);
     if (!path) return;
-    std::vector<std::string> lines = readLines(*path);
-    ViewTxtArray("File: " + name, lines, static_cast<int>(lines.size()) - 1);
+    FileLines file = readLines(*path);
+    viewLines("File: " + name, file.lines, static_cast<int>(file.lines.size()) - 1, *path,
+              &file.starts);
 }
 
 void ViewTxtArray(const std::string& title, const std::vector<std::string>& lines, int count) {
-    if (count == 0) return;
-    int upperBound = static_cast<int>(lines.size()) - 1;
-    if (count < 1 || count > upperBound) {
-        std::string message = "ViewTxtArray: Txl Array Overflow " + title + " " + DecStr(count) +
-                              " " + DecStr(upperBound);
-        ErrorAlert(message);
-        return;
-    }
-    ViewerState view;
-    view.count = count;
-    for (int k = 1; k <= count; ++k)
-        view.maxLen = std::max(view.maxLen, static_cast<int>(lines[static_cast<size_t>(k)].size()));
-    drawFrame(title, view);
-    std::string key;
-    do {
-        drawPage(lines, view);
-        WaitKey(key);
-    } while (applyKey(KeyUpper(key), view));
+    viewLines(title, lines, count, "", nullptr);
 }
