@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -59,6 +60,12 @@ const char* const PgDn = "\x1b[6~";
 const char* const CtrlPgDn = "\x1b[6;5~";
 const char* const Esc = "\x1b";
 const char* const LessPath = "/usr/bin/less";
+const char* const HexdumpPath = "/usr/bin/hexdump";
+const char* const F2 = "\x1bOQ";
+const char* const CtrlPgUp = "\x1b[5;5~";
+const char* const Enter = "\r";
+// The log's last line, which a search from its first page has to look through it all for.
+const char* const LastLine = "RX line 0010000";
 
 // ---- Figures --------------------------------------------------------------------------------
 
@@ -178,10 +185,12 @@ std::unique_ptr<Running> startRxlog(const std::string& directory,
     return std::make_unique<Running>(ptyChildStart({directory + "/rxlog"}, directory, environment));
 }
 
-std::unique_ptr<Running> startLess(const std::string& directory, const std::string& file) {
+std::unique_ptr<Running> startLess(const std::string& directory, const std::string& file,
+                                   const std::string& option = "") {
+    std::vector<std::string> command = {LessPath, file};
+    if (!option.empty()) command.insert(command.begin() + 1, option);
     // No history file: the run leaves nothing behind in the home directory.
-    return std::make_unique<Running>(
-        ptyChildStart({LessPath, file}, directory, {"LESSHISTFILE=-"}));
+    return std::make_unique<Running>(ptyChildStart(command, directory, {"LESSHISTFILE=-"}));
 }
 
 // The menu's last row, and the viewer's title, as they reach the terminal.
@@ -301,6 +310,71 @@ RxlogSession measureKeys(const Scratch& scratch) {
     addRow({"Key to end of screen update, menu R (copy counter), ms", fixed(rxlog.menu.ms, 1), "",
             "", KeyRuns});
     return rxlog;
+}
+
+// ---- The viewer's hex view and search ----------------------------------------------------
+
+// `hexdump -C` of the log, the classic hex dump a user would page with less instead.
+std::string writeHexdump(const Scratch& scratch) {
+    const std::string dump = scratch.root + "/SerLog.hexdump";
+    const std::string command =
+        std::string(HexdumpPath) + " -C " + scratch.viewer + "/" + LogFileName + " > " + dump;
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("hexdump -C did not run (package bsdextrautils)");
+    return dump;
+}
+
+// Enter at the end of a search for the log's last line from its first page: the time to the
+// page drawn around it (whose drawing holds `found`), pressed KeyRuns times; `start` goes
+// back to the first page, uncounted.
+double timeSearches(Running& program, const std::string& start,
+                    const std::vector<std::string>& found) {
+    std::vector<double> times;
+    for (int run = 0; run < KeyRuns; ++run) {
+        double ms = 0;
+        program.press(start, ms);
+        program.press("/", ms);
+        program.press(LastLine, ms);
+        PtyBurst page = program.press(Enter, ms);
+        if (page.bytes == 0) throw std::runtime_error("a search drew nothing");
+        program.expect(page, found);
+        times.push_back(ms);
+    }
+    return median(times);
+}
+
+void measureHexView(const Scratch& scratch) {
+    std::cerr << "hex view and search\n";
+    auto rxlog = startRxlog(scratch.viewer);
+    rxlog->awaitFirstFrame(SuiteClock::now(), MenuLastRow);
+    double ms = 0;
+    rxlog->expect(rxlog->press("V", ms), ViewerTitle);
+    // The position field's digits all change on the way to the last page.
+    const double rxlogSearch = timeSearches(*rxlog, CtrlPgUp, {"9978"});
+    rxlog->expect(rxlog->press(F2, ms), {"Ofs:"});
+    const double rxlogHexSearch = timeSearches(*rxlog, CtrlPgUp, {});
+    rxlog->press(CtrlPgUp, ms);
+    KeyFigures rxlogPgDn = measureKey(*rxlog, PgDn);
+    rxlog->press(Esc, ms);
+    rxlog->quit("Q");
+
+    auto less = startLess(scratch.viewer, LogFileName);
+    less->awaitFirstFrame(SuiteClock::now(), logStart());
+    const double lessSearch = timeSearches(*less, "g", {LastLine});
+    less->quit("q");
+    auto dump = startLess(scratch.root, writeHexdump(scratch), "-S");
+    dump->awaitFirstFrame(SuiteClock::now(), {"00000000"});
+    KeyFigures lessPgDn = measureKey(*dump, PgDn);
+    dump->quit("q");
+
+    addRow({"Terminal bytes per key, hex view PgDn (less -S: the log's hexdump -C)",
+            fixed(rxlogPgDn.bytes, 0), fixed(lessPgDn.bytes, 0),
+            verdict("no more than less", rxlogPgDn.bytes <= lessPgDn.bytes), KeyRuns});
+    addRow({"Key to end of screen update, hex view PgDn, ms", fixed(rxlogPgDn.ms, 1),
+            fixed(lessPgDn.ms, 1), "", KeyRuns});
+    addRow({"Search from the first page to the last line: Enter to end of screen update, ms",
+            fixed(rxlogSearch, 1), fixed(lessSearch, 1), "", KeyRuns});
+    addRow({"The same search in the hex view, ms", fixed(rxlogHexSearch, 1), "", "", KeyRuns});
 }
 
 // A fresh program shows the 10000-line log down to its last page; its peak memory is read
@@ -514,6 +588,7 @@ int runSuite(const std::string& scratchRoot) {
     try {
         Scratch scratch = makeScratch(scratchRoot);
         RxlogSession keys = measureKeys(scratch);
+        measureHexView(scratch);
         measureIdle(scratch);
         measureStartUp(scratch);
         measureSave(scratch);
