@@ -4,8 +4,8 @@
 // standard error.
 //
 // rxlog runs from a copy in a scratch directory, beside a link to the access library, so
-// "SerLog.txt" goes there; less runs as it comes, with no options and none of the user's
-// LESS settings.
+// "SerLog.txt" goes there; less runs as it comes (with -S on the log's hexdump -C), with none of
+// the user's LESS settings.
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
@@ -577,7 +577,8 @@ void printTable() {
     std::cout << "\nrxlog runs on the emulated board (PCIACCESS_BACKEND=emulator) with its serial "
                  "generator; less is "
               << lessVersion()
-              << " with no options and no LESS settings. Both run in an 80 x 25 pseudo-terminal "
+              << " with no options (but -S for the log's hexdump -C) and no LESS settings. Both "
+                 "run in an 80 x 25 pseudo-terminal "
                  "with TERM=xterm-256color; keys are typed as xterm sends them, and a screen "
                  "update ends when the program has sent nothing for "
               << QuietMs << " ms. The log has " << ViewerFileLines << " lines, the longest "
