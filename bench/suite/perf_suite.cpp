@@ -4,8 +4,8 @@
 // standard error.
 //
 // rxlog runs from a copy in a scratch directory, beside a link to the access library, so
-// "SerLog.txt" goes there; less runs as it comes (with -S on the log's hexdump -C), with none of
-// the user's LESS settings.
+// "SerLog.txt" goes there; less runs as it comes (with -S on the log's hexdump -C), with
+// none of the user's LESS settings.
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
