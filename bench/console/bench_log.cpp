@@ -1,6 +1,9 @@
 #include "bench/console/bench_log.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -34,4 +37,16 @@ void writeBenchLog(const std::string& path, int lineCount) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << benchLogText(lineCount);
     if (!file.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+LongBenchLog::LongBenchLog() {
+    char pattern[] = "/tmp/rxlog-viewer-bench-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a scratch directory");
+    directory = pattern;
+    path = directory + "/SerLog.txt";
+    writeBenchLog(path, ViewerFileLines);
+}
+
+LongBenchLog::~LongBenchLog() {
+    std::filesystem::remove_all(directory);
 }

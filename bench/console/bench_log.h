@@ -11,3 +11,14 @@ inline constexpr int ViewerFileLines = 10000;
 std::string benchLogText(int lineCount);
 // Writes benchLogText(lineCount) to path; throws when the file cannot be written.
 void writeBenchLog(const std::string& path, int lineCount);
+
+// A scratch directory holding "SerLog.txt" of the most lines the viewer reads; it goes when
+// the object does.
+struct LongBenchLog {
+    std::string directory;
+    std::string path;
+    LongBenchLog();
+    ~LongBenchLog();
+    LongBenchLog(const LongBenchLog&) = delete;
+    LongBenchLog& operator=(const LongBenchLog&) = delete;
+};

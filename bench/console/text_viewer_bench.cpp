@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <filesystem>
 #include <new>
 #include <string>
 
@@ -37,24 +36,10 @@ void release(void* block) {
     free(block);
 }
 
-// A scratch directory holding the longest log the viewer takes.
-struct LongLog {
-    std::string directory;
-    std::string path;
-
-    LongLog() {
-        char pattern[] = "/tmp/rxlog-viewer-bench-XXXXXX";
-        directory = mkdtemp(pattern);
-        path = directory + "/SerLog.txt";
-        writeBenchLog(path, ViewerFileLines);
-    }
-    ~LongLog() { std::filesystem::remove_all(directory); }
-};
-
 // The viewer reads the file, draws the frame and the first page and waits for a key; Esc
 // is already there, so it returns as soon as the page is drawn.
 void BM_ViewTextFileFirstPage(benchmark::State& state) {
-    LongLog log;
+    LongBenchLog log;
     size_t heapHeld = 0;
     for (auto _ : state) {
         state.PauseTiming();

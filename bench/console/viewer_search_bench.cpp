@@ -4,12 +4,10 @@
 // it hands the viewer its keys one at a time, keeps the clock virtual so the viewer's
 // waits for keys take no time, and renders every frame as the terminal back end would.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,19 +61,6 @@ void noBeep() {}
 void noPalette(int, int, int, int) {}
 void noClose() {}
 
-// A scratch directory holding the longest log the viewer takes.
-struct LongLog {
-    std::string directory;
-    std::string path;
-    LongLog() {
-        char pattern[] = "/tmp/rxlog-search-bench-XXXXXX";
-        directory = mkdtemp(pattern);
-        path = directory + "/SerLog.txt";
-        writeBenchLog(path, ViewerFileLines);
-    }
-    ~LongLog() { std::filesystem::remove_all(directory); }
-};
-
 std::vector<std::string> typed(const std::string& text) {
     std::vector<std::string> keys;
     for (char ch : text)
@@ -86,7 +71,7 @@ std::vector<std::string> typed(const std::string& text) {
 // Views the log with the keys before the search, "/", the text and Enter (timed), Esc.
 void timeSearch(benchmark::State& state, const std::vector<std::string>& before,
                 const std::string& text, const std::string& expectedPosition) {
-    LongLog log;
+    LongBenchLog log;
     consoleUseBackend({present, pollInput, now, sleepMs, noBeep, noPalette, noClose});
     for (auto _ : state) {
         script = Script{};
