@@ -462,12 +462,16 @@ TEST_F(HexViewTest, ShowsAFileBeyondTheTextViewsLimitsWhole) {
     EXPECT_NE(glyphs.find("line 10050\xFA"), std::string::npos);
 }
 
-TEST_F(HexViewTest, F2TwiceWithoutAMoveLeavesTheTextViewExactlyAsItWas) {
+TEST_F(HexViewTest, F2TwiceWithoutARowMoveLeavesTheTextViewExactlyAsItWas) {
     std::string path = writeFile("wide.txt", numberedLines(60, std::string(90, '-') + "|"));
     view(path, {KeyDown, KeyEnd, KeyLeft});
     const std::string before = screenShot();
     headlessOpen();
     view(path, {KeyDown, KeyEnd, KeyLeft, KeyF2, KeyF2});
+    EXPECT_EQ(screenShot(), before);
+    // The sideways keys do nothing in the hex view, to either view.
+    headlessOpen();
+    view(path, {KeyDown, KeyEnd, KeyLeft, KeyF2, KeyHome, KeyRight, KeyF2});
     EXPECT_EQ(screenShot(), before);
 }
 
