@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/log_file.h"
@@ -314,14 +315,21 @@ RxlogSession measureKeys(const Scratch& scratch) {
 
 // ---- The viewer's hex view and search ----------------------------------------------------
 
-// `hexdump -C` of the log, the classic hex dump a user would page with less instead.
-std::string writeHexdump(const Scratch& scratch) {
-    const std::string dump = scratch.root + "/SerLog.hexdump";
-    const std::string command =
-        std::string(HexdumpPath) + " -C " + scratch.viewer + "/" + LogFileName + " > " + dump;
+// `hexdump -C` of a file, the classic hex dump a user would page with less instead.
+std::string writeHexdump(const std::string& file, const std::string& dump) {
+    const std::string command = std::string(HexdumpPath) + " -C " + file + " > " + dump;
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("hexdump -C did not run (package bsdextrautils)");
     return dump;
+}
+
+// A save of a binary protocol's capture: the header and 8192 bytes of any value.
+void writeBinarySave(const std::string& path) {
+    std::mt19937 random(8192);
+    std::string log = "Serial Line Log 12-17-2026 05:17:00 RdCnt=0/08192\r\n";
+    for (int i = 0; i < 8192; ++i)
+        log += static_cast<char>(random() & 255);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << log;
 }
 
 // Enter at the end of a search for the log's last line from its first page: the time to the
@@ -343,6 +351,34 @@ double timeSearches(Running& program, const std::string& start,
     return median(times);
 }
 
+// PgDn through the hex view of the SerLog.txt beside rxlog in directory, and through its
+// hexdump -C in less -S.
+std::pair<KeyFigures, KeyFigures> hexPaging(const std::string& directory) {
+    auto rxlog = startRxlog(directory);
+    rxlog->awaitFirstFrame(SuiteClock::now(), MenuLastRow);
+    double ms = 0;
+    rxlog->expect(rxlog->press("V", ms), ViewerTitle);
+    rxlog->expect(rxlog->press(F2, ms), {"Ofs:"});
+    KeyFigures rxlogPgDn = measureKey(*rxlog, PgDn);
+    rxlog->press(Esc, ms);
+    rxlog->quit("Q");
+    const std::string log = directory + "/" + LogFileName;
+    auto less = startLess(directory, writeHexdump(log, log + ".hexdump"), "-S");
+    less->awaitFirstFrame(SuiteClock::now(), {"00000000"});
+    KeyFigures lessPgDn = measureKey(*less, PgDn);
+    less->quit("q");
+    return {rxlogPgDn, lessPgDn};
+}
+
+void addHexPagingRows(const std::string& file, const std::pair<KeyFigures, KeyFigures>& paging) {
+    const auto& [rxlog, less] = paging;
+    addRow({"Terminal bytes per key, hex view PgDn, " + file + " (less -S: its hexdump -C)",
+            fixed(rxlog.bytes, 0), fixed(less.bytes, 0),
+            verdict("no more than less", rxlog.bytes <= less.bytes), KeyRuns});
+    addRow({"Key to end of screen update, hex view PgDn, " + file + ", ms", fixed(rxlog.ms, 1),
+            fixed(less.ms, 1), "", KeyRuns});
+}
+
 void measureHexView(const Scratch& scratch) {
     std::cerr << "hex view and search\n";
     auto rxlog = startRxlog(scratch.viewer);
@@ -353,28 +389,20 @@ void measureHexView(const Scratch& scratch) {
     const double rxlogSearch = timeSearches(*rxlog, CtrlPgUp, {"9978"});
     rxlog->expect(rxlog->press(F2, ms), {"Ofs:"});
     const double rxlogHexSearch = timeSearches(*rxlog, CtrlPgUp, {});
-    rxlog->press(CtrlPgUp, ms);
-    KeyFigures rxlogPgDn = measureKey(*rxlog, PgDn);
     rxlog->press(Esc, ms);
     rxlog->quit("Q");
-
     auto less = startLess(scratch.viewer, LogFileName);
     less->awaitFirstFrame(SuiteClock::now(), logStart());
     const double lessSearch = timeSearches(*less, "g", {LastLine});
     less->quit("q");
-    auto dump = startLess(scratch.root, writeHexdump(scratch), "-S");
-    dump->awaitFirstFrame(SuiteClock::now(), {"00000000"});
-    KeyFigures lessPgDn = measureKey(*dump, PgDn);
-    dump->quit("q");
-
-    addRow({"Terminal bytes per key, hex view PgDn (less -S: the log's hexdump -C)",
-            fixed(rxlogPgDn.bytes, 0), fixed(lessPgDn.bytes, 0),
-            verdict("no more than less", rxlogPgDn.bytes <= lessPgDn.bytes), KeyRuns});
-    addRow({"Key to end of screen update, hex view PgDn, ms", fixed(rxlogPgDn.ms, 1),
-            fixed(lessPgDn.ms, 1), "", KeyRuns});
     addRow({"Search from the first page to the last line: Enter to end of screen update, ms",
             fixed(rxlogSearch, 1), fixed(lessSearch, 1), "", KeyRuns});
     addRow({"The same search in the hex view, ms", fixed(rxlogHexSearch, 1), "", "", KeyRuns});
+
+    addHexPagingRows("the 10000-line log", hexPaging(scratch.viewer));
+    // The save directory's log is written anew by the save measurements.
+    writeBinarySave(scratch.save + "/" + LogFileName);
+    addHexPagingRows("a save of 8192 random bytes", hexPaging(scratch.save));
 }
 
 // A fresh program shows the 10000-line log down to its last page; its peak memory is read
