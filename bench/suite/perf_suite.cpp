@@ -605,7 +605,7 @@ void printTable() {
     std::cout << "\nrxlog runs on the emulated board (PCIACCESS_BACKEND=emulator) with its serial "
                  "generator; less is "
               << lessVersion()
-              << " with no options (but -S for the log's hexdump -C) and no LESS settings. Both "
+              << " with no options (but -S for the hexdump -C listings) and no LESS settings. Both "
                  "run in an 80 x 25 pseudo-terminal "
                  "with TERM=xterm-256color; keys are typed as xterm sends them, and a screen "
                  "update ends when the program has sent nothing for "
