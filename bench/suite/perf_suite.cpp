@@ -4,7 +4,7 @@
 // standard error.
 //
 // rxlog runs from a copy in a scratch directory, beside a link to the access library, so
-// "SerLog.txt" goes there; less runs as it comes (with -S on the log's hexdump -C), with
+// "SerLog.txt" goes there; less runs as it comes (with -S on the hexdump -C listings), with
 // none of the user's LESS settings.
 #include <poll.h>
 #include <stdlib.h>
