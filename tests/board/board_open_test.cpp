@@ -26,9 +26,11 @@ bool tableEmpty() {
 class BindingTest : public ::testing::Test {
   protected:
     std::string home = ProgramDirectory();
+    std::filesystem::path started = std::filesystem::current_path();
     void TearDown() override {
         if (accessLibHandle) ClosePcieDllAccess();
         SetProgramDirectory(home);
+        std::filesystem::current_path(started);
     }
 };
 
