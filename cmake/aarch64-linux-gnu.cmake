@@ -1,6 +1,7 @@
-# Cross build for 64-bit ARM Linux with Debian's cross compiler (g++-aarch64-linux-gnu): how
-# scripts/cross-build-check.sh shows that the tools and the toolkit's tests build on a
-# processor other than x86-64. A contributor on an ARM machine builds natively instead.
+# Cross build for 64-bit ARM Linux with Debian's cross compiler (g++-aarch64-linux-gnu): the
+# linux-aarch64 preset (scripts/cross-build-check.sh, make cross-check) shows with it that the
+# tools and the toolkit's tests build on a processor other than x86-64. A contributor on an
+# ARM machine builds natively instead.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
