@@ -5,8 +5,8 @@ CMAKE ?= cmake
 CTEST ?= ctest
 JOBS ?= $(shell nproc)
 
-.PHONY: run test packages unit-test vm-test asan-test valgrind-test bench vm-bench fuzz fuzz-smoke \
-	fuzz-targets format clean
+.PHONY: run test packages unit-test vm-test asan-test valgrind-test cross-check bench vm-bench \
+	fuzz fuzz-smoke fuzz-targets format clean
 
 build/run/build.ninja:
 	$(CMAKE) --preset run
@@ -24,7 +24,7 @@ run: build/run/build.ninja
 # The packages first, then the test runs one after the other.
 test:
 	scripts/install-packages.sh
-	$(MAKE) unit-test vm-test asan-test valgrind-test fuzz-smoke
+	$(MAKE) unit-test vm-test asan-test valgrind-test fuzz-smoke cross-check
 
 packages:
 	scripts/install-packages.sh
@@ -59,6 +59,11 @@ valgrind-test: build/dev/build.ninja
 	    echo "valgrind $$program"; \
 	    $(VALGRIND) $$program --gtest_brief=1 || exit 1; \
 	done
+
+# The project on a processor other than x86-64: a cross build for 64-bit ARM of the tools,
+# the access library (sysfs back end) and the toolkit's tests. Nothing of it runs here.
+cross-check:
+	JOBS=$(JOBS) scripts/cross-build-check.sh
 
 # The performance suite in an optimised build of its own: the table goes to the terminal and
 # into the README's performance section.

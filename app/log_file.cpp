@@ -24,9 +24,37 @@ void fail(LogWriter& writer) {
     if (writer.error == 0) writer.error = errno;
 }
 
+// Tries at a fresh name before the save gives up; only a folder crowded with planted names
+// uses more than one.
+constexpr int TempNameTries = 100;
+
+// "SerLog.txt.<16 random hexadecimal digits>.tmp": nobody can put anything at the name in
+// advance. Empty, with errno set, when the system gives no random bytes.
+std::string randomTempName() {
+    unsigned char random[8];
+    if (getentropy(random, sizeof random) != 0) return {};
+    std::string name = std::string(LogFileName) + ".";
+    for (unsigned char byte : random) {
+        name += "0123456789ABCDEF"[byte >> 4];
+        name += "0123456789ABCDEF"[byte & 15];
+    }
+    return name + ".tmp";
+}
+
+// The tool runs as root on a real board, often in a folder that other accounts can write.
+// The rule for the file the save writes: it is always a new file of our own. It is created
+// under a name nobody can guess, exclusively (O_EXCL refuses any name that exists, a planted
+// symbolic or hard link included, and O_NOFOLLOW says outright that no final link is
+// followed), and a name already taken is given up for a fresh one. Nothing planted beside
+// the log can turn the save into a write to another file.
 void openBeside(LogWriter& writer) {
-    writer.tempName = std::string(LogFileName) + "." + std::to_string(getpid()) + ".tmp";
-    writer.fd = open(writer.tempName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    for (int tries = 0; tries < TempNameTries; ++tries) {
+        writer.tempName = randomTempName();
+        if (writer.tempName.empty()) break;
+        writer.fd = open(writer.tempName.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (writer.fd >= 0 || errno != EEXIST) break;
+    }
     if (writer.fd < 0) fail(writer);
 }
 
@@ -43,7 +71,9 @@ void writeAll(LogWriter& writer, const char* data, size_t length) {
     }
 }
 
-// Makes the new file whole on disk and puts it in place of the old one.
+// Makes the new file whole on disk and puts it in place of the old one. rename() replaces
+// the entry "SerLog.txt" itself, whatever it is: a link planted there is replaced, and the
+// file it points at is never written.
 void finish(LogWriter& writer) {
     if (writer.fd < 0) return;
     if (writer.error == 0 && fsync(writer.fd) != 0) fail(writer);

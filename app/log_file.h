@@ -12,6 +12,7 @@ inline constexpr int LogBytes = 8192;
 std::string LogHeader(const std::tm& localTime, uint16_t countWord);
 
 // Reads the whole log out of the logger and replaces "SerLog.txt" with it. The new file is
-// written beside the old one and put in its place only when it is complete, so a failed
-// save keeps the previous capture; the failure is then shown with the system's reason.
+// written beside the old one, always as a new file of its own under a random name, and put
+// in its place only when it is complete, so a failed save keeps the previous capture; the
+// failure is then shown with the system's reason.
 void SaveLog(uint8_t mode);

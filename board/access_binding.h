@@ -30,6 +30,9 @@ inline constexpr int32_t DllNotLoaded = -21;
 
 extern void* accessLibHandle;
 extern PcieDllTable pcieDll;
+// Why InitPcieDllAccess refused the library beside the tool (run as root, other users could
+// have changed it), for the engineer to read under the failure line; empty otherwise.
+extern std::string accessLibRefusal;
 
 int32_t InitPcieDllAccess();
 void ClosePcieDllAccess();

@@ -36,9 +36,12 @@ const char* bindingFailureLine(int32_t result) {
     }
 }
 
-// Prints the failure, waits for a key and ends the program.
-[[noreturn]] void failStartUp(const std::string& line, bool releaseLibrary) {
+// Prints the failure, and under it its reason when there is one, waits for a key and ends
+// the program.
+[[noreturn]] void failStartUp(const std::string& line, bool releaseLibrary,
+                              const std::string& reason = {}) {
     consolePrint(line, true);
+    if (!reason.empty()) consolePrint(reason, true);
     consoleSleep(-1);
     if (releaseLibrary) ClosePcieDllAccess();
     consoleExit(0);
@@ -65,7 +68,7 @@ void SetupBoard(int32_t profile) {
 
 void OpenPcieBoard() {
     int32_t result = InitPcieDllAccess();
-    if (result != 0) failStartUp(bindingFailureLine(result), false);
+    if (result != 0) failStartUp(bindingFailureLine(result), false, accessLibRefusal);
     if (pcieDll.InitPCIAccess(BoardVendorId, BoardDeviceId, 0) != 0)
         failStartUp("Cannot Open Selected Device", true);
     void* mapped = nullptr;

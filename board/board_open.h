@@ -1,7 +1,8 @@
 #pragma once
 // Opening the board at start-up: bind the access library, open the board by its PCI
 // identifiers, map its memory, keep a copy of its configuration space and write the
-// set-up pattern. Every failure ends the program with one line.
+// set-up pattern. Every failure ends the program with one line (a library refused as root
+// gets a second line saying why).
 #include <array>
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "pciaccess/emulator_trace.h"
 
-#include <fcntl.h>
 #include <unistd.h>
+
 #include <cerrno>
 
 #include "pciaccess/access_log.h"
@@ -25,7 +25,8 @@ void writeLine(char* line, char* end) {
 bool emuTraceOpen(const std::string& path, std::string& reason) {
     emuTraceClose();
     if (path.empty()) return true;
-    traceFd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // A pipe may carry the trace: the tests read it live and can hold the tool there.
+    traceFd = openForAppend(path, true);
     if (traceFd >= 0) return true;
     reason = "cannot open the trace file " + path + ": " + systemError(errno);
     return false;

@@ -20,7 +20,8 @@ struct TraceArg {
     uint32_t value = 0;
 };
 
-// Starts tracing to path (appending); an empty path means no trace. False with the reason when
+// Starts tracing to path (appending); an empty path means no trace. The trace goes only to a
+// regular file of its own or a pipe (openForAppend): false with the reason otherwise, or when
 // the file cannot be opened.
 bool emuTraceOpen(const std::string& path, std::string& reason);
 void emuTraceClose();

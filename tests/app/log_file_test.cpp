@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -19,6 +23,25 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The save takes its temporary names from getentropy(). A test may script the random bytes:
+// each call then fills its buffer with the next scripted byte, so the test knows the names
+// the save will try and can plant files there first.
+std::deque<unsigned char> scriptedEntropy;
+int entropyCalls = 0;
+
+}  // namespace
+
+extern "C" int getentropy(void* buffer, size_t length) {
+    ++entropyCalls;
+    if (scriptedEntropy.empty())
+        return syscall(SYS_getrandom, buffer, length, 0) == static_cast<long>(length) ? 0 : -1;
+    std::memset(buffer, scriptedEntropy.front(), length);
+    scriptedEntropy.pop_front();
+    return 0;
+}
+
+namespace {
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -162,6 +185,104 @@ TEST_F(SaveLogTest, WriteFailingMidwayKeepsThePreviousLog) {
     EXPECT_EQ(headlessPendingKeys(), 0) << "the failure was shown";
     EXPECT_EQ(partialFiles(), std::vector<std::string>{});
 }
+
+// The name of the save's temporary file for random bytes that all equal fill.
+std::string temporaryName(unsigned char fill) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", fill);
+    std::string digits;
+    for (int i = 0; i < 8; ++i)
+        digits += hex;
+    return std::string(LogFileName) + "." + digits + ".tmp";
+}
+
+// The tool as root on a real board, its folder writable by every account (the board is
+// opened first: the library is not taken from such a folder), and a file elsewhere on the
+// system that a planted link points at.
+enum class Link { Symbolic, Hard };
+
+class PlantedLinkTest : public SaveLogTest, public ::testing::WithParamInterface<Link> {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(geteuid(), 0u) << "the tool runs as root on a real board";
+        char pattern[] = "/tmp/rxlog_elsewhere_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        elsewhere = pattern;
+        target = elsewhere / "precious";
+        std::ofstream(target) << Precious;
+        openWithEveryByte();
+        ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+        entropyCalls = 0;
+    }
+    void TearDown() override {
+        scriptedEntropy.clear();
+        fs::remove_all(elsewhere);
+        SaveLogTest::TearDown();
+    }
+
+    void plant(const std::string& name) {
+        if (GetParam() == Link::Symbolic)
+            fs::create_symlink(target, dir / name);
+        else
+            fs::create_hard_link(target, dir / name);
+    }
+    // The planted name still holds its link to the target.
+    bool stillPlanted(const std::string& name) {
+        fs::path planted = dir / name;
+        return GetParam() == Link::Symbolic ? fs::read_symlink(planted) == target
+                                            : fs::equivalent(planted, target);
+    }
+
+    static constexpr const char* Precious = "a file the save must never write\n";
+    fs::path elsewhere;
+    fs::path target;
+};
+
+TEST_P(PlantedLinkTest, LinksAtEveryNameTheSaveWritesRedirectNothing) {
+    // The name the save once used, three of the names it will try, and the log itself.
+    std::vector<std::string> temporary = {
+        std::string(LogFileName) + "." + std::to_string(getpid()) + ".tmp", temporaryName(0x11),
+        temporaryName(0x22), temporaryName(0x33)};
+    for (const std::string& name : temporary)
+        plant(name);
+    plant(LogFileName);
+    scriptedEntropy = {0x11, 0x22, 0x33, 0x44};
+    SaveLog(0x03);
+    EXPECT_TRUE(readFile(target) == Precious) << "the file a planted link points at was written";
+    EXPECT_EQ(entropyCalls, 4) << "each name already taken is given up for another";
+    EXPECT_EQ(headlessRow(24), std::string(80, ' ')) << "the save succeeded";
+    ASSERT_EQ(fs::symlink_status(logPath).type(), fs::file_type::regular);
+    EXPECT_EQ(fs::hard_link_count(logPath), 1u);
+    std::string file = readFile(logPath);
+    ASSERT_EQ(file.size(), 8243u);
+    EXPECT_EQ(file.substr(51), expectedLog());
+    for (const std::string& name : temporary)
+        EXPECT_TRUE(stillPlanted(name)) << name;
+    std::vector<std::string> left = partialFiles();
+    std::sort(left.begin(), left.end());
+    std::sort(temporary.begin(), temporary.end());
+    EXPECT_EQ(left, temporary) << "nothing of the save's own is left behind";
+}
+
+TEST_P(PlantedLinkTest, EveryNameTakenShowsTheAlertAndKeepsThePreviousLog) {
+    SaveLog(0x01);
+    std::string previous = readFile(logPath);
+    ASSERT_EQ(previous.size(), 8243u);
+    plant(temporaryName(0x55));
+    scriptedEntropy.assign(1000, 0x55);
+    headlessSetStallLimit(100);
+    EXPECT_THROW(SaveLog(0x01), std::runtime_error);  // the alert is still waiting for a key
+    EXPECT_EQ(headlessText(24, 2, 34), " SerLog.txt not saved: File exists");
+    EXPECT_TRUE(readFile(target) == Precious) << "the file a planted link points at was written";
+    EXPECT_EQ(readFile(logPath), previous);
+    EXPECT_TRUE(stillPlanted(temporaryName(0x55)));
+    EXPECT_EQ(emulatedBoardAccesses().back(), "W 1B350 01");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, PlantedLinkTest, ::testing::Values(Link::Symbolic, Link::Hard),
+                         [](const auto& param) {
+                             return param.param == Link::Symbolic ? "Symbolic" : "Hard";
+                         });
 
 TEST_F(SaveLogTest, HomeAtTheFailureAlertEndsTheProgram) {
     openWithEveryByte();

@@ -79,7 +79,7 @@ struct DivisorCase {
 
 class BaudDivisorTest : public ::testing::TestWithParam<DivisorCase> {};
 
-TEST_P(BaudDivisorTest, RoundsTheQuotientDown) {
+TEST_P(BaudDivisorTest, RoundsTheQuotientToTheNearestInteger) {
     EXPECT_EQ(BaudDivisor(GetParam().text), GetParam().divisor);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -24,9 +26,11 @@ bool tableEmpty() {
 class BindingTest : public ::testing::Test {
   protected:
     std::string home = ProgramDirectory();
+    std::filesystem::path started = std::filesystem::current_path();
     void TearDown() override {
         if (accessLibHandle) ClosePcieDllAccess();
         SetProgramDirectory(home);
+        std::filesystem::current_path(started);
     }
 };
 
@@ -139,6 +143,13 @@ struct FailureCase {
 
 class StartUpFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
+// For death tests: when the process ends, the virtual time it ended at goes to stderr ahead
+// of the screen (exit handlers run in the reverse order of their registration).
+void showEndTimeAtExit() {
+    std::atexit(
+        [] { std::fprintf(stderr, "ended at %lld ms\n", static_cast<long long>(headlessNow())); });
+}
+
 TEST_P(StartUpFailureTest, PrintsItsLineWaitsForAKeyAndEnds) {
     const FailureCase& c = GetParam();
     emulatedBoardPrepare({"none", c.fail});
@@ -146,10 +157,12 @@ TEST_P(StartUpFailureTest, PrintsItsLineWaitsForAKeyAndEnds) {
         {
             headlessOpen();
             headlessShowScreenAtExit();
+            showEndTimeAtExit();
             headlessType("k", 3000);
             OpenPcieBoard();
         },
-        ::testing::ExitedWithCode(0), std::string("^") + c.line + "\n(\n)*cursor 2,1\n$");
+        ::testing::ExitedWithCode(0),
+        std::string("^ended at 3000 ms\n") + c.line + "\n(\n)*cursor 2,1\n$");
     Lines lines = emulatedBoardTrace();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back() == "CALL Close -> 0", c.closes) << lines.back();

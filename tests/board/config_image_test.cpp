@@ -50,8 +50,12 @@ class ConfigImageTest : public ::testing::Test {
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(directory);
     }
-    void TearDown() override { fs::remove_all(directory); }
+    void TearDown() override {
+        fs::current_path(started);  // the routines make the tool's directory current
+        fs::remove_all(directory);
+    }
 
+    fs::path started = fs::current_path();
     fs::path directory;
 };
 

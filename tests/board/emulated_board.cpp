@@ -14,6 +14,10 @@ namespace {
 
 std::string directory;
 size_t linesSeen = 0;
+// What the test's process had before the board's directory became the tool's: put back when
+// the board is closed.
+std::string programDirectoryBefore;
+std::filesystem::path workingDirectoryBefore;
 
 std::vector<std::string> allTraceLines() {
     std::vector<std::string> lines;
@@ -43,6 +47,8 @@ std::string emulatedBoardDirectory() {
     if (directory.empty()) {
         char pattern[] = "/tmp/rxlog_board_XXXXXX";
         directory = mkdtemp(pattern);
+        programDirectoryBefore = ProgramDirectory();
+        workingDirectoryBefore = std::filesystem::current_path();
         // The tool's directory for this test: its files go here, and the library is here.
         std::filesystem::create_symlink(buildDirectory + "/libPCIAccessDll.so",
                                         directory + "/libPCIAccessDll.so");
@@ -72,6 +78,8 @@ void emulatedBoardOpen(const EmulatedBoardOptions& options) {
 
 void emulatedBoardClose() {
     ClosePcieBoard();
+    SetProgramDirectory(programDirectoryBefore);
+    std::filesystem::current_path(workingDirectoryBefore);
     std::filesystem::remove_all(directory);
     directory.clear();
 }

@@ -18,6 +18,8 @@ std::string emulatedBoardDirectory();
 void emulatedBoardPrepare(const EmulatedBoardOptions& options = {});
 // Prepares, and runs OpenPcieBoard on a fresh headless console.
 void emulatedBoardOpen(const EmulatedBoardOptions& options = {});
+// Closes the board, puts back the program directory and the working directory the test had
+// before the board's directory was made, and removes that directory.
 void emulatedBoardClose();
 // Trace lines written since the last call (or since the board was opened).
 std::vector<std::string> emulatedBoardTrace();

@@ -81,9 +81,9 @@ TEST_F(TerminalConsoleTest, SendsOnlyWhatChanged) {
     consoleInkey();
     EXPECT_EQ(ptyRead(pty), "\x1b[3;5Hhi");
     consoleInkey();
-    EXPECT_EQ(ptyRead(pty, 50), "");
+    // The beep is the marker: anything the second look at the keys sent comes before it.
     consoleBeep();
-    EXPECT_EQ(ptyRead(pty), "\a");
+    EXPECT_EQ(readUntil(pty, "\a"), "\a");
 }
 
 TEST_F(TerminalConsoleTest, PaletteChangesAreResetAtClose) {
@@ -116,7 +116,8 @@ TEST_F(TerminalConsoleTest, SmallTerminalAsksToBeEnlargedUntilTheScreenFits) {
     EXPECT_TRUE(contains(shown, "Please enlarge the terminal to 80 x 25 (it is 60 x 20)"));
     EXPECT_FALSE(contains(shown, "on the screen"));
     consoleInkey();
-    EXPECT_EQ(ptyRead(pty, 50), "");  // asked once, not on every frame
+    consoleBeep();  // the marker: anything the next frame sent comes before it
+    EXPECT_EQ(readUntil(pty, "\a"), "\a");  // asked once, not on every frame
     ptyResize(pty, 100, 30);
     raise(SIGWINCH);
     consoleInkey();

@@ -139,6 +139,9 @@ TEST_F(BoardToolTest, BoardMemoryDumpShowsTheBoardAndFollowsItLive) {
 
 TEST_F(BoardToolTest, BoardMemoryWindowMovesWithItsKeys) {
     openScreen("d", "Bar Dump");
+    // Each step's keys, then its typed text, move the window to a new address: a key that
+    // must leave the window where it is (at either end) is followed by one that moves it, so
+    // the address waited for shows that both were taken and the first moved nothing.
     struct Step {
         std::vector<std::string> keys;
         std::string typed;
@@ -152,22 +155,24 @@ TEST_F(BoardToolTest, BoardMemoryWindowMovesWithItsKeys) {
         {{}, "-", 0x1000},
         {{"PageUp"}, "", 0x0},
         {{"End"}, "", 0x1F00},
-        {{"PageDown"}, "", 0x1F00},
-        {{}, "d", 0x1F00},
+        {{"PageDown"}, "-", 0x1E00},  // PageDown at the area top stays there
+        {{}, "+", 0x1F00},
+        {{}, "d-", 0x1E00},  // so does d
         {{"Home"}, "", 0x0},
-        {{}, "U", 0x0},
+        {{}, "UD", 0x100},  // U at the start stays there
         {{"C-PageDown"}, "", 0x1F00},
         {{"C-PageUp"}, "", 0x0},
     };
     for (const Step& step : steps) {
-        if (step.keys.empty())
-            session->sendText(step.typed);
-        else
-            session->sendKeys(step.keys);
+        std::string keys;
+        if (!step.keys.empty()) session->sendKeys(step.keys);
+        if (!step.typed.empty()) session->sendText(step.typed);
+        for (const std::string& key : step.keys)
+            keys += key + " ";
         char address[16];
         std::snprintf(address, sizeof address, "%010X", step.address);
         ASSERT_TRUE(session->waitForLine(24, addressLine(address)))
-            << step.typed << " to " << address << "\n"
+            << keys << step.typed << " to " << address << "\n"
             << session->text();
         ASSERT_TRUE(session->waitUntil([&] {
             return session->line(5).substr(0, 52) == patternLine(step.address, 0);

@@ -186,8 +186,10 @@ TEST_P(RxlogStartUpFailureTest, PrintsItsLineWaitsForAKeyAndEnds) {
     start(GetParam().environment);
     ASSERT_TRUE(session->waitForLine(1, GetParam().line)) << session->text();
     EXPECT_EQ(session->line(2), "");
-    TmuxExit state = session->exitState();
-    EXPECT_FALSE(state.ended) << "waits for a key";
+    // Nothing is typed for a second: the tool is still there, waiting for its key. (The
+    // after-command holds the pane, so the command's own status tells whether it ended.)
+    EXPECT_FALSE(session->waitUntil([&] { return session->commandStatus() >= 0; }, 1000))
+        << "waits for a key";
     session->sendText("k");
     expectEndedAndRestored();
 }
