@@ -22,9 +22,11 @@ run: build/run/build.ninja
 	cd build/run/bin && PCIACCESS_BACKEND=emulator ./rxlog
 
 # The packages first, then the test runs one after the other.
+# Files the build makes are writable by their owner alone (umask 022): run as root, the tools
+# refuse a library that other accounts could replace, and the tests load the built one.
 test:
 	scripts/install-packages.sh
-	$(MAKE) unit-test vm-test asan-test valgrind-test fuzz-smoke cross-check
+	umask 022 && $(MAKE) unit-test vm-test asan-test valgrind-test fuzz-smoke cross-check
 
 packages:
 	scripts/install-packages.sh
