@@ -18,10 +18,11 @@ constexpr int32_t DeviceIdOffset = 2;
 constexpr int32_t ReadConfig = -1;
 constexpr int32_t WriteConfig = 0;
 
-// The image file, opened for reading and writing without truncation; created when missing.
-int openImageFile(const std::string& name) {
+// The image file, opened without truncation (for reading alone when loading, so a file the
+// user may only read loads too); created when missing.
+int openImageFile(const std::string& name, int access) {
     ChangeToProgramDirectory();
-    return open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    return open(name.c_str(), access | O_CREAT | O_CLOEXEC, 0666);
 }
 
 // Moves the image to or from the start of the file with pwrite or pread; returns how many
@@ -52,14 +53,14 @@ void RestoreConfigImage() {
 }
 
 void SaveConfigImageFile(const std::string& name) {
-    const int file = openImageFile(name);
+    const int file = openImageFile(name, O_RDWR);
     if (file < 0) return;
     moveImage(file, pwrite);
     close(file);
 }
 
 void LoadConfigImageFile(const std::string& name) {
-    const int file = openImageFile(name);
+    const int file = openImageFile(name, O_RDONLY);
     if (file < 0) return;
     const size_t filled = moveImage(file, pread);
     std::fill(configImage.begin() + static_cast<std::ptrdiff_t>(filled), configImage.end(), 0);

@@ -17,8 +17,8 @@ void RestoreConfigImage();
 // Writes the image over the start of the file (a longer file keeps its tail; a missing one
 // is created).
 void SaveConfigImageFile(const std::string& name);
-// Reads the image from the start of the file; bytes the file lacks become 0. A missing file
-// is created empty, so the image becomes all zeros.
+// Reads the image from the start of the file, which is opened for reading only; bytes the
+// file lacks become 0. A missing file is created empty, so the image becomes all zeros.
 void LoadConfigImageFile(const std::string& name);
 
 // Byte-by-byte copies between board memory at boardMem + offset and a buffer, in ascending

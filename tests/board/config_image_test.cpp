@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -149,6 +151,26 @@ TEST_F(ConfigImageTest, LoadReadsTheFirst256BytesOfALongerFile) {
     LoadConfigImageFile(file.string());
     EXPECT_EQ(imageBytes(), bytes.substr(0, 256));
     EXPECT_EQ(fileBytes(file), bytes) << "loading leaves the file as it was";
+}
+
+// A file the user may read but not write loads all the same, and stays as it was. Root may
+// write any file, so there the load runs as an ordinary user.
+TEST_F(ConfigImageTest, LoadOfAReadOnlyFileReadsIt) {
+    const fs::path file = directory / "read_only.img";
+    std::string bytes;
+    for (int k = 0; k < 256; ++k)
+        bytes += static_cast<char>(k ^ 0x5A);
+    writeFile(file, bytes);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && setuid(65534) != 0) std::_Exit(2);
+            LoadConfigImageFile(file.string());
+            const bool loaded = std::memcmp(configImage.data(), bytes.data(), 256) == 0;
+            std::_Exit(loaded ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(fileBytes(file), bytes);
 }
 
 TEST_F(ConfigImageTest, LoadOfAMissingNameCreatesAnEmptyFileAndZerosTheImage) {

@@ -172,17 +172,53 @@ TEST(NumberFormat, FixedPointCountsAreRaisedAndHeldInTheCallersVariables) {
 
     intDigits = Min32;
     decimals = Max32;
-    const std::string field = FixedPointStr(2.0f, intDigits, decimals, "");
+    EXPECT_EQ(FixedPointStr(2.0f, intDigits, decimals, ""),
+              "2." + std::string(FieldWidthLimit, '0'));
     EXPECT_EQ(intDigits, 1);
-    EXPECT_EQ(decimals, FixedPointDecimalsLimit);
-    EXPECT_EQ(field.substr(0, 5), "2.000");
-    EXPECT_EQ(field.size(), size_t{FixedPointDecimalsLimit} + 2);
+    EXPECT_EQ(decimals, FieldWidthLimit);
 
     intDigits = Max32;
     decimals = 1;
     EXPECT_EQ(FixedPointStr(-2.0f, intDigits, decimals, "-"),
               std::string(FieldWidthLimit - 1, ' ') + "-2.0");
     EXPECT_EQ(intDigits, FieldWidthLimit);
+}
+
+// Every count of decimals gives the value's own digits, exactly, however far they go.
+TEST(NumberFormat, FixedPointShowsTheExactValueForAnyNumberOfDecimals) {
+    const std::string tinyDigits =  // 2^-149, the smallest single-precision value
+        "140129846432481707092372958328991613128026194187651577175706828388979108268586060148"
+        "663818836212158203125";
+    struct Case {
+        float value;
+        int32_t intDigits;
+        int32_t decimals;
+        const char* flags;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {1.0f, 1, 280, "", "1." + std::string(280, '0')},
+        {1.0f, 1, 200, "", "1." + std::string(200, '0')},
+        {-2.0f, 2, 400, "-", " -2." + std::string(400, '0')},
+        {0.1f, 1, 30, "", "0.100000001490116119384765625000"},
+        {0.1f, 1, 26, "", "0.10000000149011611938476563"},
+        {-0.1f, 1, 26, "+", "-0.10000000149011611938476562"},  // a half goes upwards
+        {std::numeric_limits<float>::denorm_min(), 1, 160, "",
+         "0." + std::string(44, '0') + tinyDigits + std::string(11, '0')},
+        {std::numeric_limits<float>::denorm_min(), 1, 148, "",
+         "0." + std::string(44, '0') + tinyDigits.substr(0, 103) + "3"},
+        {-std::numeric_limits<float>::denorm_min(), 1, 148, "-",
+         "-0." + std::string(44, '0') + tinyDigits.substr(0, 104)},
+        {-std::numeric_limits<float>::denorm_min(), 1, 44, "", "0." + std::string(44, '0')},
+        {-std::numeric_limits<float>::denorm_min(), 1, 44, "+0", "+0." + std::string(44, '0')},
+    };
+    for (const auto& c : cases) {
+        int32_t intDigits = c.intDigits;
+        int32_t decimals = c.decimals;
+        EXPECT_EQ(FixedPointStr(c.value, intDigits, decimals, c.flags), c.expected)
+            << c.value << " " << c.intDigits << "/" << c.decimals << " '" << c.flags << "'";
+        EXPECT_EQ(decimals, c.decimals);
+    }
 }
 
 TEST(NumberFormat, FixedPointAtTheEndsOfSinglePrecision) {

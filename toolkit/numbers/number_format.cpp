@@ -1,9 +1,9 @@
 #include "toolkit/numbers/number_format.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "toolkit/console/console.h"
 #include "toolkit/numbers/number_text.h"
@@ -44,16 +44,102 @@ std::string SignedDigits(int32_t value) {
     return (value < 0 ? "-" : "") + Digits(value);
 }
 
-// The digits of a scaled fixed-point magnitude with "0" in front up to `decimals` + 1 of
-// them, or nothing when it needs more than `width` digits (or is no number at all).
-std::optional<std::string> ScaledDigits(double magnitude, int32_t decimals, int64_t width) {
-    if (!std::isfinite(magnitude)) return std::nullopt;
-    char text[400];  // the largest magnitude a float can scale to has 308 digits
-    const auto written =
-        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed, 0);
-    const std::string digits(text, written.ptr);
-    if (static_cast<int64_t>(digits.size()) > width) return std::nullopt;
-    return PadKeepLast('0', digits, std::max<int64_t>(digits.size(), decimals + 1));
+// A whole number in base-10^9 limbs, least significant first: wide enough for any
+// single-precision value scaled by a power of ten, exactly.
+using Limbs = std::vector<uint32_t>;
+constexpr uint32_t LimbBase = 1000000000;
+
+Limbs ToLimbs(uint64_t value) {
+    Limbs number{static_cast<uint32_t>(value % LimbBase)};
+    for (value /= LimbBase; value > 0; value /= LimbBase)
+        number.push_back(static_cast<uint32_t>(value % LimbBase));
+    return number;
+}
+
+void Multiply(Limbs& number, uint32_t factor) {
+    uint64_t carry = 0;
+    for (uint32_t& limb : number) {
+        const uint64_t product = uint64_t{limb} * factor + carry;
+        limb = static_cast<uint32_t>(product % LimbBase);
+        carry = product / LimbBase;
+    }
+    if (carry > 0) number.push_back(static_cast<uint32_t>(carry));
+}
+
+std::string DecimalText(const Limbs& number) {
+    std::string text = std::to_string(number.back());
+    for (size_t i = number.size() - 1; i-- > 0;) {
+        const std::string part = std::to_string(number[i]);
+        text += std::string(9 - part.size(), '0') + part;
+    }
+    return text;
+}
+
+// A finite magnitude written out exactly: its decimal digits, of which the last
+// `fractionDigits` stand after the point. Every binary fraction ends in decimal too.
+struct ExactDecimal {
+    std::string digits;
+    int64_t fractionDigits;
+};
+
+ExactDecimal ExactDigits(double magnitude) {
+    int exponent = 0;
+    auto mantissa = static_cast<uint64_t>(std::ldexp(std::frexp(magnitude, &exponent), 53));
+    exponent = mantissa == 0 ? 0 : exponent - 53;
+    for (; mantissa % 2 == 0 && exponent < 0; ++exponent)
+        mantissa /= 2;
+    Limbs number = ToLimbs(mantissa);
+    for (; exponent > 0; --exponent)
+        Multiply(number, 2);
+    // m / 2^k is m x 5^k / 10^k.
+    for (int i = 0; i < -exponent; ++i)
+        Multiply(number, 5);
+    return {DecimalText(number), -int64_t{exponent}};
+}
+
+void Increment(std::string& digits) {
+    size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9')
+        digits[--i] = '0';
+    if (i == 0)
+        digits.insert(0, "1");
+    else
+        ++digits[i - 1];
+}
+
+// floor(value x 10^decimals + 0.5) for a finite value, worked out exactly: whether it is
+// below 0, and the digits of its magnitude without leading zeros.
+struct Scaled {
+    bool negative;
+    std::string digits;
+};
+
+Scaled ScaleAndRound(double value, int32_t decimals) {
+    const bool negative = value < 0;
+    ExactDecimal exact = ExactDigits(std::fabs(value));
+    std::string digits = std::move(exact.digits);
+    const int64_t cut = exact.fractionDigits - decimals;
+    if (cut <= 0) {
+        digits.append(static_cast<size_t>(-cut), '0');
+    } else {
+        const auto dropped = static_cast<size_t>(cut);
+        if (digits.size() <= dropped) digits.insert(0, dropped + 1 - digits.size(), '0');
+        const std::string rest = digits.substr(digits.size() - dropped);
+        digits.resize(digits.size() - dropped);
+        // Halves go upwards: away from 0 for a positive value, towards it for a negative one.
+        const std::string half = "5" + std::string(dropped - 1, '0');
+        if (negative ? rest > half : rest >= half) Increment(digits);
+    }
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    return {negative && digits != "0", digits};
+}
+
+// The rounded digits with "0" in front up to `decimals` + 1 of them, or nothing when they
+// need more than `width` digits (or the value is no number at all).
+std::optional<std::string> FieldDigits(const std::optional<Scaled>& n, int32_t decimals,
+                                       int64_t width) {
+    if (!n || static_cast<int64_t>(n->digits.size()) > width) return std::nullopt;
+    return PadKeepLast('0', n->digits, std::max<int64_t>(n->digits.size(), decimals + 1));
 }
 
 // `intDigits` marks, ".", `decimals` marks.
@@ -107,22 +193,25 @@ std::string BinNibbleStr(int32_t value) {
 std::string FixedPointStr(float value, int32_t& intDigits, int32_t& decimals,
                           const std::string& flags) {
     intDigits = std::clamp(intDigits, 1, FieldWidthLimit);
-    decimals = std::clamp(decimals, 1, FixedPointDecimalsLimit);
+    decimals = std::clamp(decimals, 1, FieldWidthLimit);
     const bool plus = flags.find('+') != std::string::npos;
     const bool minus = flags.find('-') != std::string::npos;
     const char pad = flags.find('0') != std::string::npos ? '0' : ' ';
     const int64_t width = int64_t{intDigits} + decimals;
-    // Halves round upwards, also for negative values: -0.25 gives -2 tenths.
-    const double n = std::floor(static_cast<double>(value) * std::pow(10.0, decimals) + 0.5);
+    // Halves round upwards, also for negative values: -0.25 gives -2 tenths. Infinities and
+    // NaN have no digits: too large for any field, and -infinity is below 0.
+    const double wide = value;
+    std::optional<Scaled> n;
+    if (std::isfinite(wide)) n = ScaleAndRound(wide, decimals);
+    const bool negative = n ? n->negative : wide < 0;
+    const auto digits = FieldDigits(n, decimals, width);
 
     if (!plus && !minus) {
-        if (n < 0) return MarkedField('L', intDigits, decimals);
-        const auto digits = ScaledDigits(n, decimals, width);
+        if (negative) return MarkedField('L', intDigits, decimals);
         if (!digits) return MarkedField('E', intDigits, decimals);
         return WithPoint(PadKeepLast(pad, *digits, width), intDigits);
     }
-    const std::string sign = n < 0 ? "-" : (plus ? "+" : " ");
-    const auto digits = ScaledDigits(std::fabs(n), decimals, width);
+    const std::string sign = negative ? "-" : (plus ? "+" : " ");
     if (!digits) return sign + MarkedField('E', intDigits, decimals);
     // Blank padding goes in front of the sign, so the sign stands right before the digits.
     const std::string field = pad == '0' ? sign + PadKeepLast('0', *digits, width)

@@ -13,9 +13,6 @@
 #include <string>
 
 inline constexpr int32_t FieldWidthLimit = 65535;
-// The most decimals FixedPointStr uses: any single-precision value scaled by 10 to this
-// power still fits double precision.
-inline constexpr int32_t FixedPointDecimalsLimit = 269;
 
 // Zero-padded decimal; a value of 0 or more that needs more than `width` digits gives
 // `width` characters "E". A negative value gives "-" and its last `width` - 1 digits.
@@ -35,8 +32,8 @@ std::string BinByteStr(int32_t value);
 std::string BinNibbleStr(int32_t value);
 // A field of `intDigits` digits, ".", and `decimals` digits; `flags` may hold "+" and "-"
 // (a sign position in front) and "0" (zero padding). Both counts are raised to at least 1
-// (and held to FieldWidthLimit and FixedPointDecimalsLimit); the caller's variables keep
-// the counts the field was built with.
+// (and held to FieldWidthLimit); the caller's variables keep the counts the field was built
+// with. The value is scaled and rounded exactly, so every digit shown is the value's own.
 std::string FixedPointStr(float value, int32_t& intDigits, int32_t& decimals,
                           const std::string& flags);
 // Mode 0: `text` left-aligned in `width` blanks, or cut to `width` - 2 characters and "..";
