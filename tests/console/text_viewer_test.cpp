@@ -205,6 +205,17 @@ TEST_F(TextViewerTest, ViewsAFileNamedInAnotherCase) {
     EXPECT_EQ(windowRow(1).substr(0, 7), "content");
 }
 
+// A log copied from another PC may lie beside the one just saved under another case: the
+// file of exactly the name asked for is the one shown, whatever the directory's order.
+TEST_F(TextViewerTest, ViewsTheFileOfExactlyThatNameBeforeACaseVariant) {
+    for (const char* name : {"SERLOG.TXT", "serlog.txt", "SerLog.txt", "SerLog.TXT"})
+        writeFile(name, std::string(name) + "\n");
+    for (const char* name : {"SERLOG.TXT", "serlog.txt", "SerLog.txt", "SerLog.TXT"}) {
+        view((dir / name).string(), {});
+        EXPECT_EQ(windowRow(1).substr(0, 10), name);
+    }
+}
+
 TEST_F(TextViewerTest, ArrayCountBeyondTheArrayShowsTheOverflowMessage) {
     std::vector<std::string> lines(4);
     headlessType("k");

@@ -37,14 +37,16 @@ const std::string BlankBottomRow(79, ' ');
 const std::string KeyFind{"/"};
 const std::string KeyNext{"N"};  // n as well: the viewer upper-cases its keys
 
-// The directory entry a name refers to: the file-name part is matched without regard to
-// case, and only ordinary, visible files count.
+// The directory entry a name refers to: the file of exactly that name, else one whose
+// file-name part matches it without regard to case; only ordinary, visible files count.
 std::optional<std::string> findFile(const std::string& name) {
     if (name.find_first_of("*?") != std::string::npos) return std::nullopt;
     size_t slash = name.rfind('/');
     std::string directory = slash == std::string::npos ? "." : name.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
     if (base.empty() || base[0] == '.') return std::nullopt;
+    struct stat exact;
+    if (stat(name.c_str(), &exact) == 0 && S_ISREG(exact.st_mode)) return name;
     DIR* dir = opendir(directory.c_str());
     if (!dir) return std::nullopt;
     std::optional<std::string> found;
