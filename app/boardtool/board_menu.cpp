@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "board/board_open.h"
 #include "board/config_image.h"
@@ -48,7 +49,8 @@ void drawMenu() {
 
 // The image file chosen in the file selector, as a full path: the selector's answer is
 // relative to the directory it leaves current, while the image routines resolve relative
-// names beside the executable. Empty when the user backed out.
+// names beside the executable. Empty when the user backed out, or when that directory was
+// removed before its path could be known.
 std::string chooseImageFile(const std::string& title, const std::string& help, int mode) {
     std::string message;
     std::string result;
@@ -56,7 +58,9 @@ std::string chooseImageFile(const std::string& title, const std::string& help, i
     int clearFirst = 1;
     SelectFile(title, help, message, ImageExtension, result, mode, key, clearFirst);
     if (result.empty()) return {};
-    return std::filesystem::absolute(result).string();
+    std::error_code gone;
+    const std::filesystem::path path = std::filesystem::absolute(result, gone);
+    return gone ? std::string() : path.string();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/tmux_session.h"
 
@@ -127,5 +128,91 @@ TEST_F(SelectorEndToEndTest, SaveMakesADirectoryWithInsAndSavesUnderANewName) {
     ASSERT_TRUE(session->waitForAfterCommand()) << session->text();
     EXPECT_EQ(session->commandStatus(), 0);
 }
+
+// Typing the name of an existing image saves over that very image, whatever the list's order
+// and the letter case typed; a file made after the selector read its list is asked about too.
+TEST_F(SelectorEndToEndTest, SaveOverATypedExistingNameWritesThatVeryFile) {
+    for (const char* name : {"alpha.img", "report.img", "zulu.img"})
+        writeImage(directory / name, 0x34, 0x78);
+    const std::string untouched = readFile((directory / "zulu.img").string());
+    ASSERT_NO_FATAL_FAILURE(openSelector("S", "Save Config Image"));
+    ASSERT_NO_FATAL_FAILURE(upFromTool());
+    session->sendKeys({"Tab", "IC"});
+    ASSERT_TRUE(session->waitForText(" New File:?")) << session->text();
+    session->sendText("Report");
+    session->sendKeys({"Enter"});
+    ASSERT_TRUE(session->waitForText("File Sel Keys")) << session->text();
+    session->sendKeys({"Enter"});
+    ASSERT_TRUE(session->waitForText(" File Already Exists! Continue [N]?")) << session->text();
+    session->sendText("y");
+    ASSERT_TRUE(session->waitForLine(1, "Board Tool Menu")) << session->text();
+    const std::string saved = readFile((directory / "report.img").string());
+    ASSERT_EQ(saved.size(), 256u);
+    EXPECT_EQ(saved.substr(0, 4), "\x72\x11\x80\x56");  // the board's own identity
+    EXPECT_EQ(readFile((directory / "zulu.img").string()), untouched);
+
+    ASSERT_NO_FATAL_FAILURE(openSelector("S", "Save Config Image"));
+    ASSERT_NO_FATAL_FAILURE(upFromTool());
+    std::ofstream(directory / "late.img") << "made while the selector was open\n";
+    session->sendKeys({"Tab", "IC"});
+    ASSERT_TRUE(session->waitForText(" New File:?")) << session->text();
+    session->sendText("late");
+    session->sendKeys({"Enter"});
+    ASSERT_TRUE(session->waitUntil([&] { return fileEntry(2) == "late.img"; })) << session->text();
+    session->sendKeys({"Enter"});
+    ASSERT_TRUE(session->waitForText(" File Already Exists! Continue [N]?")) << session->text();
+    session->sendText("n");
+    session->sendKeys({"Escape"});
+    ASSERT_TRUE(session->waitForLine(1, "Board Tool Menu")) << session->text();
+    EXPECT_EQ(readFile((directory / "late.img").string()), "made while the selector was open\n");
+    session->sendText("Q");
+    ASSERT_TRUE(session->waitForAfterCommand()) << session->text();
+    EXPECT_EQ(session->commandStatus(), 0);
+}
+
+// A directory removed from another shell while the selector shows it: taking a file there,
+// or going into one of its subdirectories, leads nowhere (the lists are read again, empty),
+// while ".." still goes up to its parent; the tool goes on and ends normally.
+struct RemovedDirectoryCase {
+    const char* name;
+    std::vector<std::string> keys;
+    bool toParent;
+};
+
+class SelectorRemovedDirectoryTest : public SelectorEndToEndTest,
+                                     public ::testing::WithParamInterface<RemovedDirectoryCase> {};
+
+TEST_P(SelectorRemovedDirectoryTest, NothingBreaksAndTheUserMovesOn) {
+    fs::create_directories(directory / "archive" / "tmp");
+    writeImage(directory / "archive" / "kept.img", 0x34, 0x78);
+    ASSERT_NO_FATAL_FAILURE(openSelector("L", "Load Config Image"));
+    ASSERT_NO_FATAL_FAILURE(upFromTool());
+    session->sendKeys({"Down", "Down", "Enter"});
+    ASSERT_TRUE(waitForPath(directory / "archive")) << session->text();
+    ASSERT_TRUE(session->waitUntil([&] { return fileEntry(1) == "kept.img"; }));
+    fs::remove_all(directory / "archive");
+    session->sendKeys(GetParam().keys);
+    if (GetParam().toParent) {
+        ASSERT_TRUE(waitForPath(directory)) << session->text();
+        ASSERT_TRUE(session->waitUntil([&] { return dirEntry(3) == "tool"; })) << session->text();
+    } else {
+        ASSERT_TRUE(session->waitUntil([&] {
+            return session->line(4) == "  Path:" && dirEntry(1).empty() && fileEntry(1).empty();
+        })) << session->text();
+    }
+    session->sendKeys({"Escape"});
+    ASSERT_TRUE(session->waitForLine(1, "Board Tool Menu")) << session->text();
+    EXPECT_TRUE(session->waitForText("Config Image Vendor/Device: 1172/5680")) << session->text();
+    session->sendText("Q");
+    ASSERT_TRUE(session->waitForAfterCommand()) << session->text();
+    EXPECT_EQ(session->commandStatus(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SelectorRemovedDirectoryTest,
+    ::testing::Values(RemovedDirectoryCase{"TakeAFile", {"Tab", "Enter"}, false},
+                      RemovedDirectoryCase{"EnterASubdirectory", {"Down", "Down", "Enter"}, false},
+                      RemovedDirectoryCase{"GoUp", {"Down", "Enter"}, true}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

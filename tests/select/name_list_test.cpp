@@ -166,12 +166,21 @@ TEST_F(ReadDirListTest, FilesOfOneExtensionComeInNumberOrder) {
         (std::vector<std::string>{".hidden.txt", "log1.txt", "LOG10.TXT", "LOG2.DAT", "LOG9.TXT"}));
 }
 
-TEST_F(ReadDirListTest, LeadingBlanksOfANameAreDropped) {
-    makeFile("  spaced.txt");
+// Names are kept as the directory holds them, so that the name chosen is the file's: leading
+// blanks and control bytes stay, and a name of blanks alone is one more entry, after which
+// the listing goes on.
+TEST_F(ReadDirListTest, NamesAreListedAsTheDirectoryHoldsThem) {
+    for (const char* name :
+         {"  spaced.txt", "   ", " ", "a.txt", "cr\ry.txt", "nl\nx.txt", "z.txt"})
+        makeFile(name);
     NameList list = listOf(10);
     int count = 0;
+    ReadDirList("*", 0, list, count);
+    EXPECT_EQ(entries(list, count), (std::vector<std::string>{" ", "   ", "  spaced.txt", "a.txt",
+                                                              "cr\ry.txt", "nl\nx.txt", "z.txt"}));
     ReadDirList("TXT", 0, list, count);
-    EXPECT_EQ(entries(list, count), (std::vector<std::string>{"spaced.txt"}));
+    EXPECT_EQ(entries(list, count), (std::vector<std::string>{"  spaced.txt", "a.txt", "cr\ry.txt",
+                                                              "nl\nx.txt", "z.txt"}));
 }
 
 TEST_F(ReadDirListTest, NothingMatchingGivesCountZeroAndKeepsOldEntries) {
@@ -293,6 +302,23 @@ TEST_F(PrintFileListTest, AFullLastLineGetsNoEmptyLineAfterIt) {
               (std::vector<std::string>{"a                   ", "b                   ",
                                         "c                   ", "d                   "}));
     EXPECT_EQ(consoleCursorRow(), 5);
+}
+
+// A name of blanks alone is printed and the printout goes on; the control bytes of a name (and
+// of the directory's path) show as blanks, each in its cell, and never ring the bell.
+TEST_F(PrintFileListTest, EveryNameIsPrintedInItsCell) {
+    makeDir("d\ne");
+    ASSERT_EQ(chdir("d\ne"), 0);
+    for (const char* name : {"   ", "a.txt", "nl\nx.txt", "bell\a.txt", "cr\rb\bt\tz"})
+        makeFile(name);
+    PrintFileList("*", 16, false);
+    EXPECT_EQ(headlessText(1, 1, 80), FitText("Files: " + scratch + "/d e/*.*", 80));
+    EXPECT_EQ(cells(3, 16, 5),
+              (std::vector<std::string>{"                ", "a.txt           ", "bell .txt       ",
+                                        "cr b t z        ", "nl x.txt        "}));
+    EXPECT_EQ(headlessText(4, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(consoleCursorRow(), 5);
+    EXPECT_EQ(headlessBeeps(), 0);
 }
 
 TEST_F(PrintFileListTest, NoMatchingFilesGiveTheHeaderAndTwoEmptyLines) {

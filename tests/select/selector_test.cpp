@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <tuple>
 
@@ -360,6 +362,36 @@ TEST_F(SelectorTest, AnExistingNameMovesTheCursorAndEnterAsksBeforeOverwriting) 
     EXPECT_FALSE(headlessCursorVisible());
 }
 
+// The typed name of an existing file, in any letter case and with or without its extension,
+// puts the cursor on that very file, whatever the list's order: the overwrite question is
+// about it and Enter then returns it. A dot-file is an existing file too.
+TEST_F(SelectorTest, ATypedExistingNameIsTheFileAskedAboutAndReturned) {
+    for (const char* name :
+         {"alpha.img", "LOG9.img", "LOG10.img", "report.img", "zulu.img", ".keep.img"})
+        makeFile(name);
+    struct Case {
+        std::string typed;
+        std::string file;
+    };
+    for (const Case& c :
+         {Case{"report", "report.img"}, Case{"REPORT", "report.img"},
+          Case{"Report.img", "report.img"}, Case{"zulu", "zulu.img"}, Case{"LOG10", "LOG10.img"},
+          Case{"log9", "LOG9.img"}, Case{".keep", ".keep.img"}, Case{".KEEP.img", ".keep.img"}}) {
+        press({KeyIns});
+        headlessType(c.typed + "\r");
+        press({KeyF1});
+        selectFile(1, "img");
+        const int cursor = selectorMemory.fileCursor;
+        EXPECT_EQ(fileRow(cursor - selectorMemory.fileTop + 1), padded(c.file, 40)) << c.typed;
+        EXPECT_TRUE(fileBarOn(cursor - selectorMemory.fileTop + 1)) << c.typed;
+        press({KeyEnter, "y"});
+        Outcome out = selectFile(1, "img");
+        EXPECT_EQ(out.result, c.file) << c.typed;
+        EXPECT_EQ(out.key, KeyEnter) << c.typed;
+        ASSERT_EQ(headlessPendingKeys(), 0) << c.typed;
+    }
+}
+
 TEST_F(SelectorTest, OnlyYesAtTheOverwriteQuestionReturnsTheFile) {
     makeFile("OLD.TXT");
     for (auto [answer, confirms] :
@@ -414,6 +446,41 @@ TEST_F(SelectorTest, InsInTheDirectoryListMakesADirectory) {
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(dirRow(3), padded("fresh dir", 33));
     EXPECT_EQ(dirRow(4), padded("old", 33));
+}
+
+// A directory removed while the selector shows it (here, before it reads it) gives no file:
+// a typed name is not returned, and the lists are read again, so the user moves on.
+TEST_F(SelectorTest, NoFileIsChosenInARemovedDirectory) {
+    makeDir("gone");
+    ASSERT_EQ(chdir("gone"), 0);
+    ASSERT_EQ(rmdir((scratch + "/gone").c_str()), 0);
+    press({KeyIns});
+    headlessType("fresh\r");
+    press({KeyF1});
+    Outcome out = selectFile(1);
+    EXPECT_EQ(out.result, "");
+    EXPECT_EQ(out.key, KeyF1);
+    EXPECT_EQ(headlessText(4, 8, 72), std::string(72, ' '));
+    EXPECT_EQ(fileRow(1), padded("", 40));
+    press({KeyTab, "a", KeyF1});  // the path field's way out: to the root
+    selectFile(1);
+    EXPECT_EQ(here(), "/");
+}
+
+// Ins makes no directory inside a removed one, nor anywhere else: not at the root, where the
+// name would land when joined to the missing path.
+TEST_F(SelectorTest, InsMakesNothingInARemovedDirectory) {
+    makeDir("gone");
+    ASSERT_EQ(chdir("gone"), 0);
+    ASSERT_EQ(rmdir((scratch + "/gone").c_str()), 0);
+    const std::string name = "tmp/" + scratch.substr(scratch.rfind('/') + 1) + "-made";
+    press({KeyShiftTab, KeyIns});
+    headlessType(name + "\r");
+    press({KeyF1});
+    selectFile(1);
+    std::error_code ignored;
+    EXPECT_FALSE(std::filesystem::exists("/" + name, ignored));
+    std::filesystem::remove("/" + name, ignored);
 }
 
 TEST_F(SelectorTest, EnterOnDotAndDotDotGoesToTheRootAndTheParent) {
@@ -476,6 +543,36 @@ TEST_F(SelectorTest, AMessageIsShownOnTheFirstDrawingOnly) {
     selectFile(0);
     EXPECT_EQ(headlessText(24, 3, 77), padded(Help, 77));
     EXPECT_EQ(headlessBg(24, 3), 8);
+}
+
+// Every byte of a name keeps a cell of its own: control bytes show as blanks and never move
+// the cursor or ring the bell, in the lists and in the path field; the name chosen is the
+// file's own, leading blanks and control bytes included.
+TEST_F(SelectorTest, NamesWithControlBytesAndBlanksStayInTheirCells) {
+    makeDir("d\ne\a");
+    ASSERT_EQ(chdir("d\ne\a"), 0);
+    const std::vector<std::string> names{" lead.txt", "bell\a.txt", "bs\bz.txt",
+                                         "cr\ry.txt", "nl\nx.txt",  "tab\tw.txt"};
+    for (const std::string& name : names)
+        makeFile(name);
+    press({KeyF1});
+    selectFile(0);
+    EXPECT_EQ(headlessText(4, 8, 72), " " + padded(scratch + "/d e ", 70) + " ");
+    for (int row = 1; row <= 6; ++row) {
+        std::string shown = names[static_cast<size_t>(row - 1)];
+        std::replace_if(
+            shown.begin(), shown.end(), [](char ch) { return ch < ' '; }, ' ');
+        EXPECT_EQ(fileRow(row), padded(shown, 40)) << row;
+    }
+    EXPECT_EQ(fileRow(7), padded("", 40));
+    EXPECT_EQ(dirRow(1), padded(".", 33));
+    EXPECT_EQ(dirRow(2), padded("..", 33));
+    EXPECT_EQ(headlessText(6, 2, 35), " Directories:                      ");
+    EXPECT_EQ(headlessBeeps(), 0);
+    press({KeyHome, KeyEnter});
+    EXPECT_EQ(selectFile(0).result, " lead.txt");
+    press({KeyHome, KeyDown, KeyDown, KeyDown, KeyEnter});
+    EXPECT_EQ(selectFile(0).result, "cr\ry.txt");
 }
 
 TEST_F(SelectorTest, TheNextCallReopensTheFileListWhereTheLastOneStopped) {

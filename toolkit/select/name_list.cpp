@@ -41,11 +41,6 @@ int64_t numberValue(const std::string& digits) {
     return value;
 }
 
-std::string withoutLeadingBlanks(const std::string& name) {
-    size_t first = name.find_first_not_of(' ');
-    return first == std::string::npos ? "" : name.substr(first);
-}
-
 // What an ordering compares of an entry: its upper-cased copy, split as the ordering splits
 // it. Each entry's key is worked out once per sort and exchanged along with the entry, so a
 // long list is not upper-cased and split again for every comparison.
@@ -134,16 +129,16 @@ void ReadDirList(const std::string& extension, int kind, NameList& list, int& co
     const int capacity = upper - 1;
     count = 0;
     if (upper < 1) return;
-    auto take = [&](const std::string& listed, int attributes) {
-        std::string name = withoutLeadingBlanks(listed);
-        if (name.empty()) return false;
+    // Names are kept as the directory holds them, blanks and all, so that the name chosen
+    // is the file's; a name of blanks alone is one more entry.
+    auto take = [&](const std::string& name, int attributes) {
         if (count == capacity) {
             list[static_cast<size_t>(upper)] = NameListOverflowMarker;
             count = upper;
             return false;
         }
         if (!directories || (attributes & AttrDirectory) != 0)
-            list[static_cast<size_t>(++count)] = std::move(name);
+            list[static_cast<size_t>(++count)] = name;
         return true;
     };
     if (directories) {
@@ -211,13 +206,12 @@ void SplitWordNumberRest(const std::string& text, std::string& word, std::string
 void PrintFileList(const std::string& extension, int width, bool stripExtension) {
     const std::string pattern = "*." + extension;
     consolePrint("Files: ");
-    consolePrint(JoinPath(CurrentDirPath(), pattern), true);
+    consolePrint(BlankControlBytes(JoinPath(CurrentDirPath(), pattern)), true);
     consolePrint("", true);
     std::string line;
     ListDirEntries(pattern, MaskPrintout, [&](const std::string& name, int) {
-        if (withoutLeadingBlanks(name).empty()) return false;
         std::string shown = stripExtension ? name.substr(0, name.find('.')) : name;
-        std::string cell = FitText(shown, width - 1) + " ";
+        std::string cell = FitText(BlankControlBytes(shown), width - 1) + " ";
         if (line.size() + cell.size() > LineWidth) {
             consolePrint(line, line.size() != LineWidth);
             line = std::move(cell);

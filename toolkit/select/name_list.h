@@ -19,7 +19,8 @@ inline constexpr int OrderDirectories = 3;  // "." and ".." first, then upper-ca
 
 // kind 1 reads the subdirectories of the current directory (extension ignored); any other
 // kind the files matching "*." + extension ("*" for all files). Sets count, the overflow
-// marker included when names had to be left out, and orders the list.
+// marker included when names had to be left out, and orders the list. Names are stored as
+// the directory holds them (leading blanks, blanks alone and control bytes included).
 void ReadDirList(const std::string& extension, int kind, NameList& list, int& count);
 // Orders entries 1..count in place by exchanging them; an unknown ordering changes nothing.
 void SortNameList(NameList& list, int count, int ordering);
@@ -32,5 +33,6 @@ void SplitWordNumberRest(const std::string& text, std::string& word, std::string
                          std::string& rest);
 
 // Prints the current directory's files of the extension (neither hidden nor system files) in
-// cells of width characters, several to a line, in listing order.
+// cells of width characters, several to a line, in listing order; control bytes of a name
+// show as blanks.
 void PrintFileList(const std::string& extension, int width, bool stripExtension);

@@ -140,8 +140,8 @@ void drawScreen(const SelectorCall& call, const std::string& title, const std::s
     const bool pathFocus = call.focus == FocusPath;
     printAt(2, 2, " " + FitText(title, 76) + " ", White, call.modeColour);
     printAt(4, 2, " Path:", White, call.modeColour);
-    printAt(4, 8, " " + FitTextEllipsis(CurrentDirPath(), 70) + " ", pathFocus ? Black : LightGrey,
-            pathFocus ? White : Black);
+    printAt(4, 8, " " + FitTextEllipsis(BlankControlBytes(CurrentDirPath()), 70) + " ",
+            pathFocus ? Black : LightGrey, pathFocus ? White : Black);
     printAt(6, 2, DirectoriesHeader, White, call.modeColour);
     drawDirs(call, call.focus == FocusDirs);
     printAt(6, 38, " " + FitText("Files: *." + extension, 40) + " ", White, call.modeColour);
@@ -199,14 +199,22 @@ void changeDirectory(const std::string& path) {
 }
 
 // Where Enter on a directory entry leads: "." to the root, ".." to the parent, any other entry
-// into that subdirectory.
+// into that subdirectory. Both go from the current directory itself, not from its path: from
+// a directory removed while it was shown (it has no path any more) ".." still leads to the
+// parent and a subdirectory nowhere.
 std::string directoryOfEntry(const std::string& entry) {
-    if (entry == ".") return "/";
-    std::string path = CurrentDirPath();
-    if (entry != "..") return JoinPath(path, entry);
-    std::string parent, name;
-    SplitPathName(path, parent, name);
-    return parent.empty() ? "/" : parent;
+    return entry == "." ? "/" : entry;
+}
+
+// A choice is made only in a directory that is still there. One removed while it was shown
+// is treated like a refused change: the lists are read again (they are empty now) and the
+// user moves on from there.
+bool chooseHere(SelectorCall& call, const std::string& chosen, std::string& result) {
+    if (CurrentDirPath().empty()) {
+        call.reread = true;
+        return false;
+    }
+    return finish(chosen, result);
 }
 
 bool enterKey(SelectorCall& call, std::string& result) {
@@ -220,39 +228,58 @@ bool enterKey(SelectorCall& call, std::string& result) {
     const bool fileMode = call.kind == FileMode;
     if (call.focus == FocusFiles && fileMode) {
         if (call.save && !confirmed(OverwriteQuestion)) return false;
-        return finish(entryUnderCursor(fileView(call)), result);
+        return chooseHere(call, entryUnderCursor(fileView(call)), result);
     }
     if (call.focus == FocusPath && !fileMode)
-        return finish(entryUnderCursor(fileView(call)), result);
+        return chooseHere(call, entryUnderCursor(fileView(call)), result);
     return false;
 }
 
+// The file-list entry a typed name refers to: the file of exactly that name, else the first
+// whose name matches it without regard to case; 0 when there is none.
+int listedFile(const ListView& view, const std::string& name) {
+    int caseVariant = 0;
+    for (int i = 1; i <= view.count; ++i) {
+        const std::string& entry = view.list[static_cast<size_t>(i)];
+        if (entry == name) return i;
+        if (caseVariant == 0 && KeyUpper(entry) == KeyUpper(name)) caseVariant = i;
+    }
+    return caseVariant;
+}
+
 // A new file name typed in save mode gets the extension unless it already names it. A name
-// that is new ends the selector; an existing one moves the file cursor onto it, so that Enter
-// then asks before overwriting.
+// that is new ends the selector. An existing one (letter case ignored, dot-files included)
+// puts the file cursor on that very file, so that Enter then asks about it, and returns it,
+// before overwriting; the file list is read again first, so that it holds a file made since.
+// A file that an overflowing list has no room for is not taken for a new name either.
 bool newFileName(SelectorCall& call, const std::string& extension, std::string& result) {
     drawFiles(call, 0);
     std::string name = askName(" New File:", 38);
     if (!name.empty()) {
-        result = name;
-        if (result.find("." + extension) == std::string::npos) result += "." + extension;
-        if (!FileExists(result)) {
-            ClearScreen();
+        if (name.find("." + extension) == std::string::npos) name += "." + extension;
+        ReadDirList(extension, 0, call.files, call.fileCount);
+        ListView view = fileView(call);
+        const int entry = listedFile(view, name);
+        if (entry > 0) {
+            view.cursor = entry;
+            applyCursorRule(SelectorListRows, view.count, view.top, view.cursor);
+        } else if (!FileExists(name) && chooseHere(call, name, result)) {
             return true;
         }
-        ListView view = fileView(call);
-        ListJumpToPrefix(result, view.list, SelectorListRows, view.count, view.top, view.cursor);
     }
     backToDarkScreen();
     return false;
 }
 
 // A directory that cannot be made is not reported; the lists are read again either way.
+// Inside a directory removed while it was shown nothing is made.
 void newDirectory(SelectorCall& call) {
     drawDirs(call, 0);
     std::string name = askName(" Make New dir:", 2);
+    const std::string here = CurrentDirPath();
     std::error_code refused;
-    if (!name.empty()) std::filesystem::create_directory(JoinPath(CurrentDirPath(), name), refused);
+    if (!name.empty() && !here.empty())
+        std::filesystem::create_directory(JoinPath(here, name), refused);
     call.reread = true;
     backToDarkScreen();
 }
@@ -400,7 +427,7 @@ void DrawListColumn(const NameList& list, int row, int column, int width, int ro
         int entry = top + i - 1;
         std::string text = entry <= count ? list[static_cast<size_t>(entry)] : "";
         bool bar = entry == cursor && highlight == 1;
-        printAt(row + i - 1, column, " " + FitTextEllipsis(text, width) + " ",
+        printAt(row + i - 1, column, " " + FitTextEllipsis(BlankControlBytes(text), width) + " ",
                 bar ? Black : LightGrey, bar ? White : Black);
     }
 }

@@ -114,3 +114,10 @@ std::string FitTextEllipsis(const std::string& text, int width) {
     if (static_cast<int>(text.size()) <= width) return FitText(text, width);
     return FitText(text, width - 3) + "...";
 }
+
+std::string BlankControlBytes(std::string text) {
+    for (char& ch : text) {
+        if (static_cast<unsigned char>(ch) < ' ') ch = ' ';
+    }
+    return text;
+}

@@ -25,3 +25,7 @@ std::string TrimBlanks(const std::string& text);
 std::string FitText(const std::string& text, int width);
 // As FitText, but a text longer than width shows its first width - 3 characters and "...".
 std::string FitTextEllipsis(const std::string& text, int width);
+// The text with each control byte (below 32) replaced by a blank: a name drawn on the
+// screen keeps every byte in a cell of its own and can never move the cursor or ring the
+// bell, as a file's control bytes show in the text viewer.
+std::string BlankControlBytes(std::string text);
