@@ -86,6 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Tab, Enter, Backspace and control keys.
         DecodeCase{"ShiftTab", "\x1b[Z", "255,15"}, DecodeCase{"Tab", "\t", "9"},
         DecodeCase{"EnterCtrlEnterKeypadEnter", "\r\n\x1bOM", "13 10 13"},
+        // The keypad in application mode.
+        DecodeCase{"KeypadDigits", "\x1bOp\x1bOq\x1bOu\x1bOy", "48 49 53 57"},
+        DecodeCase{"KeypadOperators", "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOX",
+                   "42 43 44 45 46 47 61"},
         DecodeCase{"Backspaces", std::string("\x7f\x08"), "8 8"},
         DecodeCase{"CtrlLetters", "\x01\x1a", "1 26"},
         DecodeCase{"CtrlSpace", std::string(1, '\0'), "255,3"},

@@ -17,8 +17,8 @@
 
 namespace {
 
-const std::string EnterScreen = "\x1b[?1049h\x1b[?7l";
-const std::string LeaveScreen = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+const std::string EnterScreen = "\x1b[?1049h\x1b[?7l\x1b=";
+const std::string LeaveScreen = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b>\x1b[?1049l";
 const std::string ResetPalette = "\x1b]104\x07";
 
 bool contains(const std::string& text, const std::string& part) {

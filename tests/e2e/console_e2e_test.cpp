@@ -59,6 +59,8 @@ struct TypedKey {
 
 TEST_F(ConsoleCheckTest, KeysArriveAsTheirKeyStrings) {
     start();
+    // Keypad Enter gives 13 as the main Enter does, not the line feed of Ctrl+Enter (C-j);
+    // the keypad's other keys give the characters on them.
     const TypedKey typed[] = {
         {{"Up"}, "", {"255,72"}},      {{"C-PageDown"}, "", {"255,118"}},
         {{"S-F3"}, "", {"255,86"}},    {{"F11"}, "", {"255,133"}},
@@ -66,7 +68,9 @@ TEST_F(ConsoleCheckTest, KeysArriveAsTheirKeyStrings) {
         {{"C-a"}, "", {"1"}},          {{"Escape"}, "", {"27"}},
         {{"C-Home"}, "", {"255,119"}}, {{"Enter"}, "", {"13"}},
         {{"BSpace"}, "", {"8"}},       {{}, "hi", {"104", "105"}},
-        {{}, "\xc3\xa9", {"130"}},
+        {{}, "\xc3\xa9", {"130"}},     {{"KPEnter"}, "", {"13"}},
+        {{"C-j"}, "", {"10"}},         {{"KP5"}, "", {"53"}},
+        {{"KP*"}, "", {"42"}},
     };
     int count = 0;
     std::string previous = "none";

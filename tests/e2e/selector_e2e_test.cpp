@@ -115,8 +115,8 @@ TEST_F(SelectorEndToEndTest, SaveMakesADirectoryWithInsAndSavesUnderANewName) {
     ASSERT_TRUE(session->waitUntil([&] { return dirEntry(4) == "fresh"; })) << session->text();
     EXPECT_TRUE(fs::is_directory(directory / "fresh"));
 
-    session->sendText("f");  // type-ahead onto the new directory
-    session->sendKeys({"Enter"});
+    session->sendText("f");  // type-ahead onto the new directory, opened with keypad Enter
+    session->sendKeys({"KPEnter"});
     ASSERT_TRUE(waitForPath(directory / "fresh")) << session->text();
     session->sendKeys({"Tab", "IC"});
     ASSERT_TRUE(session->waitForText(" New File:?")) << session->text();

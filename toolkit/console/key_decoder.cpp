@@ -217,11 +217,20 @@ KeyCodes tildeCodes(int number) {
     return NoCodes;
 }
 
+// The keypad in application mode: ESC O and a final byte. Enter gives 13 as the main
+// Enter does; the others give the character printed on them.
+int keypadKey(char final) {
+    static constexpr char printed[] = "*+,-./0123456789";  // ESC O j to ESC O y
+    if (final >= 'j' && final <= 'y') return printed[final - 'j'];
+    if (final == 'X') return '=';
+    return final == 'M' ? 13 : NoKey;
+}
+
 // The key of a complete CSI (ESC [) or SS3 (ESC O) sequence with its final byte.
 int sequenceKey(std::string_view body, char final, bool ss3) {
     Parameters params = parseParameters(body);
     if (!params.keyLike) return NoKey;
-    if (ss3 && final == 'M') return 13;  // keypad Enter
+    if (ss3 && keypadKey(final) != NoKey) return keypadKey(final);
     if (!ss3 && final == 'Z') return extended(15);
     if (!ss3 && final == '~')
         return withModifiers(tildeCodes(params.first), params.count >= 2 ? params.last : 1);

@@ -3,7 +3,8 @@
 // byte for an ordinary key, ConsoleExtendedKey + scan code for an extended key), the
 // codes a PC keyboard gives for the same keys. It understands what xterm-compatible
 // terminals, tmux and the Linux console send: cursor, editing and function keys with
-// Shift, Ctrl and Alt, Alt+key as an Esc prefix, control bytes and typed UTF-8 text.
+// Shift, Ctrl and Alt, the keypad in application mode, Alt+key as an Esc prefix, control
+// bytes and typed UTF-8 text.
 //
 // No input or output happens here: the caller feeds the bytes it read together with the
 // clock, and takes the keys that are complete.

@@ -24,11 +24,12 @@ namespace {
 
 // Everything the console changes on the terminal, undone in one write. Synchronized
 // output is ended first in case the program stopped in the middle of a frame.
-constexpr char LeaveScreen[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+constexpr char LeaveScreen[] = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b>\x1b[?1049l";
 constexpr char ResetPalette[] = "\x1b]104\x07";
 // The alternate screen keeps the shell's screen intact; autowrap off lets the
-// bottom-right cell be written without a scroll.
-constexpr char EnterScreen[] = "\x1b[?1049h\x1b[?7l";
+// bottom-right cell be written without a scroll; the keypad in application mode sends
+// keypad Enter as ESC O M, told apart from the line feed of Ctrl+Enter.
+constexpr char EnterScreen[] = "\x1b[?1049h\x1b[?7l\x1b=";
 constexpr char Bell[] = "\a";
 constexpr int ReadChunk = 4096;
 constexpr int QuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
