@@ -37,11 +37,14 @@ const char* bindingFailureLine(int32_t result) {
 }
 
 // Prints the failure, and under it its reason when there is one, waits for a key and ends
-// the program.
+// the program; the lines stay readable in the terminal after the end. Once the library is
+// bound, every way out of the wait (a key, or Ctrl+C, kill or a hang-up, which end the
+// program at the wait) releases it.
 [[noreturn]] void failStartUp(const std::string& line, bool releaseLibrary,
                               const std::string& reason = {}) {
-    consolePrint(line, true);
-    if (!reason.empty()) consolePrint(reason, true);
+    consolePrintKept(line);
+    if (!reason.empty()) consolePrintKept(reason);
+    if (releaseLibrary) consoleSetQuitHandler(ClosePcieDllAccess);
     consoleSleep(-1);
     if (releaseLibrary) ClosePcieDllAccess();
     consoleExit(0);

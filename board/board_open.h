@@ -2,7 +2,7 @@
 // Opening the board at start-up: bind the access library, open the board by its PCI
 // identifiers, map its memory, keep a copy of its configuration space and write the
 // set-up pattern. Every failure ends the program with one line (a library refused as root
-// gets a second line saying why).
+// gets a second line saying why); the lines stay readable in the terminal after the end.
 #include <array>
 #include <cstdint>
 

@@ -52,6 +52,7 @@ void benchSleep(int ms) {
 void noBeep() {}
 void noPalette(int, int, int, int) {}
 void noClose() {}
+void noShowAfterClose(const std::string&) {}
 
 double processSeconds() {
     timespec now{};
@@ -80,7 +81,8 @@ void runScreen(benchmark::State& state, void (*screen)(), bool paced) {
         state.SkipWithError("the emulated board does not open");
         return;
     }
-    consoleUseBackend({benchPresent, benchPoll, benchNow, benchSleep, noBeep, noPalette, noClose});
+    consoleUseBackend({benchPresent, benchPoll, benchNow, benchSleep, noBeep, noPalette, noClose,
+                       noShowAfterClose});
     consoleReset();
     screenViewForget(terminalView);
     running = &state;

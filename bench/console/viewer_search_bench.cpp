@@ -60,6 +60,7 @@ void sleepMs(int ms) {
 void noBeep() {}
 void noPalette(int, int, int, int) {}
 void noClose() {}
+void noShowAfterClose(const std::string&) {}
 
 std::vector<std::string> typed(const std::string& text) {
     std::vector<std::string> keys;
@@ -72,7 +73,8 @@ std::vector<std::string> typed(const std::string& text) {
 void timeSearch(benchmark::State& state, const std::vector<std::string>& before,
                 const std::string& text, const std::string& expectedPosition) {
     LongBenchLog log;
-    consoleUseBackend({present, pollInput, now, sleepMs, noBeep, noPalette, noClose});
+    consoleUseBackend(
+        {present, pollInput, now, sleepMs, noBeep, noPalette, noClose, noShowAfterClose});
     for (auto _ : state) {
         script = Script{};
         script.keys = before;

@@ -434,9 +434,11 @@ void virtualSleep(int ms) {
 void noBeep() {}
 void noPalette(int, int, int, int) {}
 void noClose() {}
+void noShowAfterClose(const std::string&) {}
 
 void openConsole() {
-    consoleUseBackend({keepFrame, noPoll, virtualNow, virtualSleep, noBeep, noPalette, noClose});
+    consoleUseBackend({keepFrame, noPoll, virtualNow, virtualSleep, noBeep, noPalette, noClose,
+                       noShowAfterClose});
     consoleReset();
     frames.before = frames.last = consoleScreen();
 }

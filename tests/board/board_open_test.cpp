@@ -10,6 +10,7 @@
 #include "board/access_binding.h"
 #include "board/board_memory.h"
 #include "tests/board/emulated_board.h"
+#include "toolkit/console/console.h"
 #include "toolkit/console/headless_console.h"
 #include "toolkit/console/program_directory.h"
 
@@ -200,6 +201,52 @@ TEST(StartUpBindingFailureTest, IncompleteLibraryPrintsTheNullPointerLine) {
         },
         ::testing::ExitedWithCode(0),
         "^InitPcieDllAccess failed - at least a function pointer is null\n(\n)*cursor 2,1\n$");
+}
+
+// Every start-up failure line stays readable in the terminal once the tool has ended.
+TEST_P(StartUpFailureTest, TheLineStaysReadableAfterTheEnd) {
+    const FailureCase& c = GetParam();
+    emulatedBoardPrepare({"none", c.fail});
+    EXPECT_EXIT(
+        {
+            headlessOpen();
+            headlessShowKeptLinesAtExit();
+            headlessType("k", 3000);
+            OpenPcieBoard();
+        },
+        ::testing::ExitedWithCode(0), std::string("^") + c.line + "\n$");
+    emulatedBoardClose();
+}
+
+// Ctrl+C, kill and a hang-up end the tool at the wait through the console's quit request;
+// that way out releases the library as a key does.
+TEST_P(StartUpFailureTest, AQuitRequestAtTheWaitClosesTheLibraryAsAKeyDoes) {
+    const FailureCase& c = GetParam();
+    emulatedBoardPrepare({"none", c.fail});
+    EXPECT_EXIT(
+        {
+            headlessOpen();
+            headlessShowScreenAtExit();
+            consoleRequestQuit();
+            OpenPcieBoard();
+        },
+        ::testing::ExitedWithCode(0), std::string("^") + c.line + "\n");
+    Lines lines = emulatedBoardTrace();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "CALL Close -> 0");
+    emulatedBoardClose();
+}
+
+TEST(StartUpBindingFailureTest, TheBindingLineStaysReadableAfterTheEnd) {
+    EXPECT_EXIT(
+        {
+            headlessOpen();
+            headlessShowKeptLinesAtExit();
+            consoleRequestQuit();
+            SetProgramDirectory(std::filesystem::temp_directory_path().string());
+            OpenPcieBoard();
+        },
+        ::testing::ExitedWithCode(0), "^InitPcieDllAccess failed - invalid dll handle\n$");
 }
 
 }  // namespace

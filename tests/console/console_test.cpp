@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "toolkit/console/headless_console.h"
 
 namespace {
@@ -87,6 +89,23 @@ TEST_F(ConsoleTest, ControlBytes) {
     consolePrint("\x08\x07");
     EXPECT_EQ(consoleCursorCol(), 1);
     EXPECT_EQ(headlessBeeps(), 1);
+}
+
+// A kept line is printed like any other, and shown again, in order with the other kept
+// lines, once the display has been closed at the end: the reason the program ends with
+// outlives its screen.
+TEST_F(ConsoleTest, KeptLinesAreShownAgainAfterTheDisplayCloses) {
+    EXPECT_EXIT(
+        {
+            headlessOpen();
+            headlessShowKeptLinesAtExit();
+            consolePrintKept("first reason");
+            consolePrint("not kept", true);
+            consolePrintKept("second reason");
+            if (headlessText(1, 1, 12) != "first reason" || consoleCursorRow() != 4) std::abort();
+            consoleExit(0);
+        },
+        ::testing::ExitedWithCode(0), "^first reason\nsecond reason\n$");
 }
 
 TEST_F(ConsoleTest, LongTextWrapsAndScrollsWhenMoreFollows) {

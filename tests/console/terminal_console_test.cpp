@@ -126,6 +126,33 @@ TEST_F(TerminalConsoleTest, SmallTerminalAsksToBeEnlargedUntilTheScreenFits) {
     EXPECT_TRUE(contains(shown, "on the screen"));
 }
 
+// A terminal too small for the screen is asked to grow (keeping the columns it has beyond
+// 80). This one does not: it shows the request to enlarge it, and keys typed meanwhile reach
+// no screen, not even once it has been enlarged by hand. Its size was not changed, so none
+// is put back at the end.
+TEST_F(TerminalConsoleTest, ATerminalThatDoesNotGrowShowsTheRequestAndDropsKeys) {
+    ptyResize(pty, 100, 20);
+    terminalConsoleOpen("console_test");
+    std::string shown = readUntil(pty, "(it is 100 x 20)");
+    EXPECT_EQ(shown.find("\x1b[8;25;100t"), EnterScreen.size()) << shown;
+    EXPECT_TRUE(contains(shown, "Please enlarge the terminal to 80 x 25 (it is 100 x 20)"));
+    ptyType(pty, "rsq\r");
+    for (int look = 0; look < 10; ++look) {
+        EXPECT_EQ(consoleInkey(), "");
+        usleep(10000);
+    }
+    ptyResize(pty, 100, 30);
+    raise(SIGWINCH);
+    EXPECT_EQ(consoleInkey(), "");
+    readUntil(pty, "\x1b[?2026l");
+    ptyType(pty, "x");
+    std::string key;
+    WaitKey(key);
+    EXPECT_EQ(key, "x");
+    terminalConsoleClose();
+    EXPECT_EQ(ptyRead(pty), LeaveScreen);
+}
+
 // ---- Ways out, each in a child process on the pseudo-terminal --------------------------
 
 int quitPipe[2];
@@ -138,8 +165,14 @@ void noteQuit() {
 // body and then waits for keys until it ends.
 class TerminalChildTest : public TerminalConsoleTest {
   protected:
+    // Starts the child and reads what it drew until its first full paint.
     template <class Body>
     void start(Body body) {
+        launch(body);
+        shown = readUntil(pty, "\x1b[?2026l");  // up and running
+    }
+    template <class Body>
+    void launch(Body body) {
         ASSERT_EQ(pipe(quitPipe), 0);
         std::fflush(nullptr);
         child = fork();
@@ -154,7 +187,6 @@ class TerminalChildTest : public TerminalConsoleTest {
                 WaitKey(key);
         }
         close(quitPipe[1]);
-        shown = readUntil(pty, "\x1b[?2026l");  // up and running
     }
     // Whether the terminal has been sent part (waiting up to a second for it).
     bool shows(const std::string& part) {
@@ -189,6 +221,35 @@ TEST_F(TerminalChildTest, TerminateSignalEndsThroughTheQuitHandler) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(quitHandlerRan());
     EXPECT_TRUE(shows(LeaveScreen));
+}
+
+// 80 x 24 is the default size of many terminals: asked to grow to 80 x 25, this one does,
+// the screen is drawn, and the end gives it its 24 rows back after the shell's screen.
+TEST_F(TerminalChildTest, ASmallTerminalIsAskedToGrowAndGetsItsSizeBackAtTheEnd) {
+    ptyResize(pty, 80, 24);
+    launch([] {});
+    ASSERT_TRUE(shows("\x1b[8;25;80t")) << shown;
+    ptyResize(pty, 80, 25);  // the terminal does as asked
+    ASSERT_TRUE(shows("\x1b[?2026l")) << shown;
+    EXPECT_FALSE(contains(shown, "enlarge"));
+    kill(child, SIGTERM);
+    int status = finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(shows(LeaveScreen + "\x1b[8;24;80t")) << shown;
+}
+
+// A line kept for after the end follows the terminal given back, its bytes drawn as on the
+// screen.
+TEST_F(TerminalChildTest, KeptLinesFollowTheTerminalGivenBack) {
+    start([] {
+        consolePrintKept("Cannot Map Memory \x01");
+        consoleExit(0);
+    });
+    int status = finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // (The terminal in its own mode may turn the line feed into a carriage return and one.)
+    EXPECT_TRUE(shows(LeaveScreen + "Cannot Map Memory \xe2\x98\xba\r")) << shown;
+    EXPECT_EQ(shown.back(), '\n');
 }
 
 TEST_F(TerminalChildTest, HangUpEndsThroughTheQuitHandler) {

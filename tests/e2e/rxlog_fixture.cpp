@@ -47,11 +47,12 @@ void RxlogTest::installToolIn(const std::string& where) {
     fs::create_symlink(AccessLibrary, toolPath("libPCIAccessDll.so"));
 }
 
-void RxlogTest::start(const std::string& environment) {
+void RxlogTest::start(const std::string& environment, int columns, int rows) {
     std::string command =
         "PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none PCIACCESS_EMU_TRACE=" +
         shellQuote(path("trace")) + " " + environment + " " + shellQuote(toolPath("rxlog"));
-    session = std::make_unique<TmuxSession>(command, recordTerminalModes(path("mode")));
+    session =
+        std::make_unique<TmuxSession>(command, recordTerminalModes(path("mode")), columns, rows);
 }
 
 void RxlogTest::startAtMenu(const std::string& environment) {

@@ -26,8 +26,9 @@ class RxlogTest : public ::testing::Test {
     // Copies the tool and links the access library into where, and runs it from there.
     void installToolIn(const std::string& where);
 
-    // Starts the tool; `environment` adds or overrides the emulator's settings.
-    void start(const std::string& environment = "");
+    // Starts the tool in a terminal of columns x rows; `environment` adds or overrides the
+    // emulator's settings.
+    void start(const std::string& environment = "", int columns = 80, int rows = 25);
     void startAtMenu(const std::string& environment = "");
     // Types a mode at the M prompt and waits for the menu to show it.
     void enterMode(const std::string& hexText);

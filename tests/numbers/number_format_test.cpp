@@ -304,6 +304,17 @@ void ReadHexOnFreshScreen(const std::string& text) {
     HexStrToInt(variable);
 }
 
+TEST(HexStrToIntDeathTest, TheMessageStaysReadableAfterTheEnd) {
+    EXPECT_EXIT(
+        {
+            headlessOpen();
+            headlessShowKeptLinesAtExit();
+            std::string text = "123456789";
+            HexStrToInt(text);
+        },
+        testing::ExitedWithCode(0), "^Too long hexa string!\n$");
+}
+
 TEST(HexStrToIntDeathTest, EmptyOrTooLongTextEndsTheProgramWithAMessage) {
     for (const std::string text : {"", "   ", "123456789", "  123456789"}) {
         EXPECT_EXIT(ReadHexOnFreshScreen(text), testing::ExitedWithCode(0),

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -39,9 +40,12 @@ void realSleep(int ms) {
 void nullBeep() {}
 void nullPalette(int, int, int, int) {}
 void nullClose() {}
+void nullShowAfterClose(const std::string&) {}
 
 ConsoleBackend backend{nullPresent, nullPoll,    steadyNowMs, realSleep,
-                       nullBeep,    nullPalette, nullClose};
+                       nullBeep,    nullPalette, nullClose,   nullShowAfterClose};
+
+std::vector<std::string> keptLines;
 
 int colorNumber(int value) {
     return ((value % 16) + 16) % 16;
@@ -243,6 +247,7 @@ void consoleReset() {
     keyCount = 0;
     keyPressed = false;
     quitRequested = 0;
+    keptLines.clear();
     touch();
 }
 
@@ -430,9 +435,16 @@ void consoleSetQuitHandler(void (*handler)()) {
     quitHandler = handler;
 }
 
+void consolePrintKept(const std::string& line) {
+    consolePrint(line, true);
+    keptLines.push_back(line);
+}
+
 void consoleExit(int status) {
     backend.present(screen);
     backend.close();
+    for (const std::string& line : keptLines)
+        backend.showAfterClose(line);
     std::exit(status);
 }
 

@@ -43,6 +43,10 @@ std::string consoleFirstField(const std::string& line);
 // The key string of a key code: one byte, or 255 and the scan code.
 std::string consoleKeyString(int keyCode);
 
+// Prints a line (with a line end) that must stay readable once the program has ended, such
+// as the reason it ends with: the screen goes away with the program, so consoleExit has the
+// back end show the kept lines again, in order, after it has restored the display.
+void consolePrintKept(const std::string& line);
 // Ends the process with the display restored; every way out of the program comes here.
 [[noreturn]] void consoleExit(int status);
 // Asks for a clean end at the next key poll or wait (safe to call from a signal handler).
@@ -77,6 +81,11 @@ struct ConsoleBackend {
     void (*beep)();
     void (*setPalette)(int colour, int red, int green, int blue);
     void (*close)();  // restore the display before the process ends
+    // Called after close, once for each line kept by consolePrintKept: shows the line and a
+    // line end where the user still reads it once the program has ended (the terminal's
+    // own screen, below what the shell had shown). The line's bytes are drawn as on the
+    // screen; none of them acts as a control.
+    void (*showAfterClose)(const std::string& line);
 };
 
 void consoleUseBackend(const ConsoleBackend& backend);
@@ -84,5 +93,5 @@ void consoleUseBackend(const ConsoleBackend& backend);
 // key-pressed flag.
 void consoleQueueKey(int keyCode);
 // Back to the state at program start: blank 80 x 25 screen, light grey on black,
-// cursor at 1,1 and shown, empty key queue.
+// cursor at 1,1 and shown, empty key queue, no kept lines.
 void consoleReset();

@@ -28,6 +28,7 @@ int64_t stallLimit = 10 * 60 * 1000;
 int beeps = 0;
 int presents = 0;
 int palette[16];
+std::string shownAfterClose;
 
 int keyCodeOf(const std::string& keyString) {
     auto first = static_cast<uint8_t>(keyString[0]);
@@ -84,6 +85,9 @@ void headlessSetPalette(int colour, int red, int green, int blue) {
     palette[colour] = red * 65536 + green * 256 + blue;
 }
 void headlessClose() {}
+void headlessShowAfterClose(const std::string& line) {
+    shownAfterClose += line + "\n";
+}
 
 const ConsoleCell& cell(int row, int column) {
     return consoleScreen().cells[row - 1][column - 1];
@@ -100,8 +104,9 @@ void headlessOpen() {
     beeps = 0;
     presents = 0;
     std::fill(std::begin(palette), std::end(palette), -1);
+    shownAfterClose.clear();
     consoleUseBackend({headlessPresent, headlessPoll, headlessClock, headlessSleep, headlessBeep,
-                       headlessSetPalette, headlessClose});
+                       headlessSetPalette, headlessClose, headlessShowAfterClose});
     consoleReset();
 }
 
@@ -168,6 +173,10 @@ void headlessShowScreenAtExit() {
         }
         std::fprintf(stderr, "cursor %d,%d\n", headlessCursorRow(), headlessCursorCol());
     });
+}
+
+void headlessShowKeptLinesAtExit() {
+    std::atexit([] { std::fputs(shownAfterClose.c_str(), stderr); });
 }
 
 void headlessSetStallLimit(int64_t ms) {

@@ -36,6 +36,11 @@ int headlessCursorRow();
 int headlessCursorCol();
 bool headlessCursorVisible();
 
+// For death tests: when the process ends, what the console had the back end show after the
+// display was closed (the lines kept by consolePrintKept, once consoleExit ended the
+// program) goes to stderr, each line followed by a line feed.
+void headlessShowKeptLinesAtExit();
+
 // For death tests: when the process ends, the screen's rows (trailing blanks cut) and then
 // "cursor <row>,<column>" go to stderr, where EXPECT_EXIT can match them.
 void headlessShowScreenAtExit();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "toolkit/console/console.h"
+#include "toolkit/console/cp437.h"
 #include "toolkit/console/key_decoder.h"
 #include "toolkit/console/screen_render.h"
 
@@ -32,6 +33,9 @@ constexpr char ResetPalette[] = "\x1b]104\x07";
 constexpr char EnterScreen[] = "\x1b[?1049h\x1b[?7l\x1b=";
 constexpr char Bell[] = "\a";
 constexpr int ReadChunk = 4096;
+// How long a terminal asked to grow is given to do it, and how often it is looked at.
+constexpr int GrowWaitMs = 500;
+constexpr int GrowLookMs = 10;
 constexpr int QuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // The crash handler runs here, so a stack overflow can still restore the terminal.
@@ -58,6 +62,10 @@ volatile std::sig_atomic_t wakeUp = 0;          // the next wait returns at once
 volatile std::sig_atomic_t resumed = 0;         // continued after a stop
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t stops = 0;
+// The window operation that gives the terminal back the size it had before the console
+// asked it to grow; written before it is needed, so a crash can still send it.
+char sizePutBack[32];
+volatile std::sig_atomic_t sizePutBackLength = 0;  // 0: the size was not changed
 struct sigaction previousCrashAction[std::size(CrashSignals)];
 alignas(16) char crashStack[CrashStackBytes];
 
@@ -85,6 +93,13 @@ void restoreTerminal() {
     writeAll(LeaveScreen, sizeof LeaveScreen - 1);
     if (paletteChanged) writeAll(ResetPalette, sizeof ResetPalette - 1);
     tcsetattr(inFd, TCSAFLUSH, &cookedMode);
+}
+
+// Async-signal-safe; once.
+void putBackSize() {
+    const size_t length = static_cast<size_t>(sizePutBackLength);
+    sizePutBackLength = 0;
+    writeAll(sizePutBack, length);
 }
 
 // Async-signal-safe.
@@ -196,6 +211,7 @@ void onResizeSignal(int) {
 // action, which ends the process once this handler returns.
 void onCrashSignal(int signal, siginfo_t* info, void* context) {
     restoreTerminal();
+    putBackSize();
     for (size_t i = 0; i < std::size(CrashSignals); ++i) {
         if (CrashSignals[i] != signal) continue;
         const struct sigaction& previous = previousCrashAction[i];
@@ -245,6 +261,10 @@ void installProcessHooks() {
 
 // ---- The back end -----------------------------------------------------------------------
 
+bool screenFits(const ConsoleScreen& screen) {
+    return terminalColumns >= screen.columns && terminalRows >= screen.rows;
+}
+
 void showEnlargeRequest(const ConsoleScreen& screen) {
     if (enlargeRequestShown) return;
     enlargeRequestShown = true;
@@ -260,7 +280,7 @@ void showEnlargeRequest(const ConsoleScreen& screen) {
 void terminalPresent(const ConsoleScreen& screen) {
     if (!opened) return;
     serviceSignals();
-    if (terminalColumns < screen.columns || terminalRows < screen.rows) {
+    if (!screenFits(screen)) {
         showEnlargeRequest(screen);
         return;
     }
@@ -303,6 +323,9 @@ void terminalPollInput() {
     readInput(now);
     std::vector<int> keys;
     keyDecoderTake(decoder, now, keys);
+    // While the screen cannot be shown a key would act on a screen nobody sees: it is
+    // dropped. Ctrl+C and the other ending signals still end the program.
+    if (!screenFits(consoleScreen())) return;
     for (int key : keys)
         consoleQueueKey(key);
 }
@@ -318,6 +341,37 @@ void terminalBeep() {
     writeAll(Bell, sizeof Bell - 1);
 }
 
+// The xterm window operation that asks for a text area of columns x rows.
+std::string resizeRequest(int columns, int rows) {
+    return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
+}
+
+// A terminal smaller than the screen (80 x 24 is the default size of many) is asked to grow,
+// which xterm and the VTE-based terminals do when allowed, and given a moment to do it; the
+// size it had is put back at the end. One that does not grow shows the enlarge request.
+void growToFit(const ConsoleScreen& screen) {
+    if (screenFits(screen)) return;
+    const int columns = terminalColumns;
+    const int rows = terminalRows;
+    writeText(resizeRequest(std::max(columns, screen.columns), std::max(rows, screen.rows)));
+    for (int waited = 0; waited < GrowWaitMs && !quitting && !screenFits(screen);
+         waited += GrowLookMs) {
+        terminalSleepMs(GrowLookMs);
+        readSize();
+    }
+    if (terminalColumns == columns && terminalRows == rows) return;
+    const std::string putBack = resizeRequest(columns, rows);
+    sizePutBackLength =
+        static_cast<std::sig_atomic_t>(putBack.copy(sizePutBack, sizeof sizePutBack));
+}
+
+void terminalShowAfterClose(const std::string& line) {
+    std::string shown;
+    for (char byte : line)
+        shown += cp437Glyph(static_cast<uint8_t>(byte));
+    writeText(shown + "\r\n");
+}
+
 }  // namespace
 
 void terminalSetPalette(int colour, int red, int green, int blue) {
@@ -330,6 +384,7 @@ void terminalSetPalette(int colour, int red, int green, int blue) {
 
 void terminalConsoleClose() {
     restoreTerminal();
+    putBackSize();
     opened = false;
 }
 
@@ -346,14 +401,17 @@ void terminalConsoleOpen(const std::string& programName) {
     tcgetattr(inFd, &cookedMode);
     rawMode = makeRaw(cookedMode);
     std::fill(std::begin(palette), std::end(palette), -1);
+    paletteChanged = 0;
     decoder = KeyDecoder{};
     quitting = 0;
     wakeUp = 0;
     installProcessHooks();
     consoleUseBackend({terminalPresent, terminalPollInput, terminalNowMs, terminalSleepMs,
-                       terminalBeep, terminalSetPalette, terminalConsoleClose});
+                       terminalBeep, terminalSetPalette, terminalConsoleClose,
+                       terminalShowAfterClose});
     opened = true;
     enterTerminal();
     readSize();
+    growToFit(consoleScreen());
     terminalPresent(consoleScreen());
 }

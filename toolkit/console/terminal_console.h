@@ -3,6 +3,9 @@
 // termios, the screen drawn on the terminal's alternate screen, and the terminal put
 // back as it was found on every way out of the program (normal end, Ctrl+C and the
 // other ending signals, a hang-up, a crash) and while the program is stopped by Ctrl+Z.
+// A terminal smaller than the screen is asked to grow at the start (and given its size
+// back at the end); while the screen does not fit, the terminal shows a request to
+// enlarge it instead, and keys typed then are dropped.
 #include <string>
 
 // Takes over the terminal on standard input and makes it the console's back end. When

@@ -230,7 +230,7 @@ std::string FitFieldStr(const std::string& text, int32_t width, int32_t mode) {
 int32_t HexStrToInt(std::string& text) {
     text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
     if (text.empty() || text.size() > 8) {
-        consolePrint("Too long hexa string!", true);
+        consolePrintKept("Too long hexa string!");
         consoleExit(0);
     }
     uint32_t value = 0;

@@ -41,5 +41,5 @@ std::string FixedPointStr(float value, int32_t& intDigits, int32_t& decimals,
 std::string FitFieldStr(const std::string& text, int32_t width, int32_t mode);
 // Reads up to 8 hexadecimal characters (any other character counts as 0) after removing the
 // leading blanks from the caller's text. An empty or longer text ends the program with
-// "Too long hexa string!".
+// "Too long hexa string!", which stays readable in the terminal after the end.
 int32_t HexStrToInt(std::string& text);
