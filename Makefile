@@ -5,7 +5,7 @@ CMAKE ?= cmake
 CTEST ?= ctest
 JOBS ?= $(shell nproc)
 
-.PHONY: run test packages unit-test vm-test asan-test valgrind-test cross-check bench vm-bench \
+.PHONY: run test packages unit-test vm-test asan-test valgrind-test windows-test cross-check bench bench-windows vm-bench \
 	fuzz fuzz-smoke fuzz-targets format clean
 
 build/run/build.ninja:
@@ -26,7 +26,7 @@ run: build/run/build.ninja
 # refuse a library that other accounts could replace, and the tests load the built one.
 test:
 	scripts/install-packages.sh
-	umask 022 && $(MAKE) unit-test vm-test asan-test valgrind-test fuzz-smoke cross-check
+	umask 022 && $(MAKE) unit-test vm-test asan-test valgrind-test fuzz-smoke cross-check windows-test
 
 packages:
 	scripts/install-packages.sh
@@ -46,6 +46,14 @@ vm-test: build/dev/build.ninja
 asan-test: build/asan/build.ninja
 	$(CMAKE) --build --preset asan -j $(JOBS)
 	$(CTEST) --preset asan -j $(JOBS)
+
+# The Windows build's unit tests, cross-built and run under Wine (scripts/wine.sh).
+build/windows-x64/build.ninja:
+	$(CMAKE) --preset windows-x64
+
+windows-test: build/windows-x64/build.ninja
+	$(CMAKE) --build --preset windows-x64 --target PCIAccessDll pciaccess_tests -j $(JOBS)
+	$(CTEST) --preset windows-x64 -j $(JOBS)
 
 # The unit-test programs of the dev build once more, each whole, under Valgrind's memcheck:
 # no error and no lost block. The board's register window is served from a fault handler
@@ -83,6 +91,16 @@ bench: build/perf/build.ninja
 vm-bench: build/perf/build.ninja
 	$(CMAKE) --build build/perf --target save_log_bench PCIAccessDll -j $(JOBS)
 	tests/vm/vm-bench.sh build/perf build/vm
+
+# The cost of one served register access on Windows: our emulator DLL's code cross-built
+# and run under Wine.
+build/windows-bench/build.ninja:
+	$(CMAKE) -S . -B build/windows-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DRXLOG_TESTS=OFF
+
+bench-windows: build/windows-bench/build.ninja
+	$(CMAKE) --build build/windows-bench --target pciaccess_timing -j $(JOBS)
+	scripts/wine.sh build/windows-bench/bin/pciaccess_timing.exe
 
 # The fuzz targets (clang, libFuzzer): `make fuzz` runs each for FUZZ_SECONDS, `make test`
 # each for FUZZ_SMOKE_SECONDS from the checked-in seeds.

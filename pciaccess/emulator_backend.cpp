@@ -1,19 +1,16 @@
 #include "pciaccess/emulator_backend.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
+#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "pciaccess/access_log.h"
 #include "pciaccess/emulator_trace.h"
 #include "pciaccess/fault_server.h"
+#include "pciaccess/host_system.h"
 #include "pciaccess/rx_logger.h"
 #include "pciaccess/serial_source.h"
+#include "pciaccess/shared_memory.h"
 
 namespace {
 
@@ -70,24 +67,18 @@ uint8_t writableBits(uint32_t offset) {
 }
 
 Failure failure = Failure::None;
-int memoryFd = -1;
 uint8_t* own = nullptr;     // the emulator's view of the board memory
 uint8_t* mapped = nullptr;  // the tool's view, while Mmap holds
 uint8_t config[ConfigBytes];
 
 uint64_t nowNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
-}
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
+    auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(sinceStart).count());
 }
 
 bool readFailure() {
-    std::string value = environment("PCIACCESS_EMU_FAIL");
+    std::string value = librarySetting("PCIACCESS_EMU_FAIL");
     failure = value == "open"       ? Failure::Open
               : value == "map"      ? Failure::Map
               : value == "map-null" ? Failure::MapNull
@@ -117,29 +108,17 @@ void storeServed(size_t offset, uint8_t value) {
 }
 
 bool createMemory() {
-    memoryFd = memfd_create("emulated-board", MFD_CLOEXEC);
-    if (memoryFd < 0 || ftruncate(memoryFd, MemoryBytes) != 0) {
-        accessLogFailure("cannot create the board memory: " + systemError(errno));
+    std::string reason;
+    own = sharedMemoryCreate(MemoryBytes, reason);
+    if (!own) {
+        accessLogFailure(reason);
         return false;
     }
-    void* view = mmap(nullptr, MemoryBytes, PROT_READ | PROT_WRITE, MAP_SHARED, memoryFd, 0);
-    if (view == MAP_FAILED) {
-        accessLogFailure("cannot map the board memory: " + systemError(errno));
-        return false;
-    }
-    own = static_cast<uint8_t*>(view);
     for (uint32_t offset = 0; offset < PatternBytes; offset += 4) {
         uint32_t word = PatternMark | offset;
         std::memcpy(own + offset, &word, 4);
     }
     return true;
-}
-
-void releaseMemory() {
-    if (own) munmap(own, MemoryBytes);
-    if (memoryFd >= 0) close(memoryFd);
-    own = nullptr;
-    memoryFd = -1;
 }
 
 bool unmapView(void* address);
@@ -159,7 +138,7 @@ bool openBoard(int32_t vendorId, int32_t deviceId, int32_t index) {
                          " (the emulated board is vendor 1172, device 5680, index 0)");
         return false;
     }
-    if (!serialOpen(environment("PCIACCESS_EMU_SERIAL"), reason)) {
+    if (!serialOpen(librarySetting("PCIACCESS_EMU_SERIAL"), reason)) {
         accessLogFailure(reason);
         return false;
     }
@@ -175,7 +154,8 @@ bool openBoard(int32_t vendorId, int32_t deviceId, int32_t index) {
 
 void closeBoard() {
     if (mapped) unmapView(mapped);
-    releaseMemory();
+    sharedMemoryRelease();
+    own = nullptr;
     serialClose();
 }
 
@@ -188,19 +168,19 @@ bool mapView(void** address) {
         accessLogFailure("the board memory is already mapped");
         return false;
     }
-    void* view = mmap(nullptr, MemoryBytes, PROT_READ | PROT_WRITE, MAP_SHARED, memoryFd, 0);
-    if (view == MAP_FAILED) {
-        accessLogFailure("cannot map the board memory: " + systemError(errno));
+    std::string reason;
+    uint8_t* view = sharedMemoryMapView(reason);
+    if (!view) {
+        accessLogFailure(reason);
         return false;
     }
-    std::string reason;
-    ServedPages pages{static_cast<uint8_t*>(view), ServedBegin, ServedEnd, loadServed, storeServed};
+    ServedPages pages{view, ServedBegin, ServedEnd, loadServed, storeServed};
     if (!faultServerStart(pages, reason)) {
         accessLogFailure(reason);
-        munmap(view, MemoryBytes);
+        sharedMemoryUnmapView(view);
         return false;
     }
-    mapped = static_cast<uint8_t*>(view);
+    mapped = view;
     if (failure != Failure::MapNull) *address = mapped;
     return true;
 }
@@ -211,7 +191,7 @@ bool unmapView(void* address) {
         return false;
     }
     faultServerStop();
-    munmap(mapped, MemoryBytes);
+    sharedMemoryUnmapView(mapped);
     mapped = nullptr;
     return true;
 }

@@ -4,7 +4,8 @@
 //
 // - Board memory: 128 KiB, created at InitPCIAccess and kept until Close. The 8 KiB at offset
 //   0 hold a pattern (each 32-bit word is C0DE0000h + its offset); the rest is zero. Mmap maps
-//   it (one memfd mapped twice: the view the tool gets, and the emulator's own view).
+//   it (one block of memory seen through two views, shared_memory.h: the view the tool gets,
+//   and the emulator's own).
 // - The pages 1B000h-1CFFFh, which hold the receive logger's register window (data byte at
 //   1B350h, index byte at 1B351h) and the set-up block (1C000h-1C00Fh), are served by the fault
 //   server: the window reaches the logger model (rx_logger.h), every other byte there behaves

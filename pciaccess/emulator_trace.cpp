@@ -1,10 +1,6 @@
 #include "pciaccess/emulator_trace.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "pciaccess/access_log.h"
+#include "pciaccess/append_file.h"
 #include "pciaccess/signal_safe_text.h"
 
 namespace {
@@ -12,12 +8,12 @@ namespace {
 // The longest line is a CALL of ReadDWBuffer: name, four arguments and the result.
 constexpr int LineCapacity = 160;
 
-int traceFd = -1;
+AppendFile trace = NoAppendFile;
 
+// The trace is for tests; a full disk shows as a short trace.
 void writeLine(char* line, char* end) {
     *end++ = '\n';
-    ssize_t written = write(traceFd, line, static_cast<size_t>(end - line));
-    (void)written;  // the trace is for tests; a full disk shows as a short trace
+    appendFileWrite(trace, line, static_cast<size_t>(end - line));
 }
 
 }  // namespace
@@ -26,19 +22,19 @@ bool emuTraceOpen(const std::string& path, std::string& reason) {
     emuTraceClose();
     if (path.empty()) return true;
     // A pipe may carry the trace: the tests read it live and can hold the tool there.
-    traceFd = openForAppend(path, true);
-    if (traceFd >= 0) return true;
-    reason = "cannot open the trace file " + path + ": " + systemError(errno);
+    trace = appendFileOpen(path, true, reason);
+    if (trace != NoAppendFile) return true;
+    reason = "cannot open the trace file " + path + ": " + reason;
     return false;
 }
 
 void emuTraceClose() {
-    if (traceFd >= 0) close(traceFd);
-    traceFd = -1;
+    if (trace != NoAppendFile) appendFileClose(trace);
+    trace = NoAppendFile;
 }
 
 void emuTraceCall(const char* entryPoint, std::initializer_list<TraceArg> args, int32_t result) {
-    if (traceFd < 0) return;
+    if (trace == NoAppendFile) return;
     char line[LineCapacity];
     char* out = appendText(appendText(line, "CALL "), entryPoint);
     for (const TraceArg& arg : args) {
@@ -50,7 +46,7 @@ void emuTraceCall(const char* entryPoint, std::initializer_list<TraceArg> args, 
 }
 
 void emuTraceConfig(bool write, uint32_t offset, uint32_t length) {
-    if (traceFd < 0) return;
+    if (trace == NoAppendFile) return;
     char line[LineCapacity];
     char* out = appendHex(appendText(line, write ? "CFG W " : "CFG R "), offset);
     out = appendHex(appendText(out, " "), length);
@@ -58,7 +54,7 @@ void emuTraceConfig(bool write, uint32_t offset, uint32_t length) {
 }
 
 void emuTraceAccess(bool write, uint32_t offset, uint8_t value) {
-    if (traceFd < 0) return;  // the common case, and the handler's hot path
+    if (trace == NoAppendFile) return;  // the common case, and the handler's hot path
     char line[LineCapacity];
     char* out = appendHex(appendText(line, write ? "W " : "R "), offset);
     out = appendHex(appendText(out, " "), value, 2);

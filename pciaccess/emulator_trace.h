@@ -1,8 +1,8 @@
 #pragma once
 // The library's trace for tests: when PCIACCESS_EMU_TRACE names a file, one line per event is
-// appended to it, in order, each with a single write(2), in upper-case hexadecimal without
-// prefix. The CALL lines come with either back end (a real board's included); the others only
-// from the emulated board, whose accesses the library serves itself:
+// appended to it, in order, each in a single write (append_file.h), in upper-case hexadecimal
+// without prefix. The CALL lines come with either back end (a real board's included); the
+// others only from the emulated board, whose accesses the library serves itself:
 //   CALL <EntryPoint> <args...> -> <result>   each library call; a pointer argument shows as *,
 //                                             negative numbers as 32-bit two's complement
 //   CFG R <offset> <length> / CFG W ...       each configuration-space transfer
@@ -21,7 +21,7 @@ struct TraceArg {
 };
 
 // Starts tracing to path (appending); an empty path means no trace. The trace goes only to a
-// regular file of its own or a pipe (openForAppend): false with the reason otherwise, or when
+// regular file of its own or a pipe (append_file.h): false with the reason otherwise, or when
 // the file cannot be opened.
 bool emuTraceOpen(const std::string& path, std::string& reason);
 void emuTraceClose();

@@ -1,12 +1,9 @@
 #include "pciaccess/fault_server.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <csignal>
 
-#include "pciaccess/access_log.h"
-#include "pciaccess/instruction_decoder.h"
+#include "pciaccess/fault_trap.h"
+#include "pciaccess/host_system.h"
 
 namespace {
 
@@ -20,10 +17,8 @@ struct OpenedByte {
 };
 
 ServedPages served{};
-size_t pageBytes = 4096;
+size_t servedPageBytes = 4096;
 volatile std::sig_atomic_t serving = 0;
-struct sigaction previousSegv {};
-struct sigaction previousTrap {};
 OpenedByte opened[MaxOpened];
 int openedCount = 0;
 
@@ -33,80 +28,49 @@ bool inServedPages(uintptr_t address) {
 }
 
 uint8_t* pageOf(size_t offset) {
-    return served.memory + offset / pageBytes * pageBytes;
-}
-
-// Hands a signal that is not ours to whoever had it before, or lets it end the process.
-void passOn(const struct sigaction& previous, int signal, siginfo_t* info, void* context) {
-    if (previous.sa_flags & SA_SIGINFO) {
-        previous.sa_sigaction(signal, info, context);
-    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
-        previous.sa_handler(signal);
-    } else {
-        // Blocked while this handler runs, so it is delivered, with its default action, as
-        // soon as the handler returns.
-        struct sigaction fallback {};
-        fallback.sa_handler = SIG_DFL;
-        sigaction(signal, &fallback, nullptr);
-        raise(signal);
-    }
+    return served.memory + offset / servedPageBytes * servedPageBytes;
 }
 
 void openForStep(size_t offset, bool reads, bool writes) {
     uint8_t* page = pageOf(offset);
-    mprotect(page, pageBytes, PROT_READ | PROT_WRITE);
+    setPageAccess(page, servedPageBytes, PageAccess::ReadWrite);
     if (reads) served.memory[offset] = served.load(offset);
-    if (!writes) mprotect(page, pageBytes, PROT_READ);
+    if (!writes) setPageAccess(page, servedPageBytes, PageAccess::Read);
     if (openedCount < MaxOpened) opened[openedCount++] = {offset, writes};
 }
 
-void onTrap(int signal, siginfo_t* info, void* context) {
-    if (openedCount == 0) return passOn(previousTrap, signal, info, context);
-    auto& ucontext = *static_cast<ucontext_t*>(context);
-    setSingleStep(ucontext, false);
+bool onStepped() {
+    if (openedCount == 0) return false;
     for (int i = 0; i < openedCount; ++i)
         if (opened[i].written) served.store(opened[i].offset, served.memory[opened[i].offset]);
     for (int i = 0; i < openedCount; ++i)
-        mprotect(pageOf(opened[i].offset), pageBytes, PROT_NONE);
+        setPageAccess(pageOf(opened[i].offset), servedPageBytes, PageAccess::None);
     openedCount = 0;
+    return true;
 }
 
-void onSegv(int signal, siginfo_t* info, void* context) {
-    auto address = reinterpret_cast<uintptr_t>(info->si_addr);
-    if (!inServedPages(address)) return passOn(previousSegv, signal, info, context);
-    auto& ucontext = *static_cast<ucontext_t*>(context);
-    size_t offset = address - reinterpret_cast<uintptr_t>(served.memory);
-    bool write = faultWasWrite(ucontext);
-    if (openedCount > 0) return openForStep(offset, !write, write);  // the stepped one again
-    ByteAccess access{};
-    if (decodeByteAccess(ucontext, access) && access.address == address) {
-        if (access.store) {
-            served.store(offset, storedValue(ucontext, access));
-            completeStore(ucontext, access);
-        } else {
-            completeLoad(ucontext, access, served.load(offset));
-        }
-        return;
+bool onFault(MemoryFault& fault) {
+    // Code run from the served pages themselves cannot be decoded there: a plain crash.
+    if (!inServedPages(fault.address) || inServedPages(fault.registers.instructionPointer))
+        return false;
+    size_t offset = fault.address - reinterpret_cast<uintptr_t>(served.memory);
+    if (openedCount > 0) {  // the stepped instruction reaches another served byte
+        openForStep(offset, !fault.write, fault.write);
+        return true;
     }
-    openForStep(offset, !write || instructionReadsFirst(ucontext), write);
-    setSingleStep(ucontext, true);
-}
-
-bool install(int signal, void (*handler)(int, siginfo_t*, void*), struct sigaction& previous) {
-    struct sigaction action {};
-    action.sa_sigaction = handler;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    return sigaction(signal, &action, &previous) == 0;
-}
-
-void restore(int signal, void (*handler)(int, siginfo_t*, void*),
-             const struct sigaction& previous) {
-    struct sigaction current {};
-    sigaction(signal, nullptr, &current);
-    // A handler installed after ours stays; ours then only passes faults on.
-    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == handler)
-        sigaction(signal, &previous, nullptr);
+    ByteAccess access{};
+    if (decodeByteAccess(fault.registers, access) && access.address == fault.address) {
+        if (access.store) {
+            served.store(offset, storedValue(fault.registers, access));
+            completeStore(fault.registers, access);
+        } else {
+            completeLoad(fault.registers, access, served.load(offset));
+        }
+        return true;
+    }
+    openForStep(offset, !fault.write || instructionReadsFirst(fault.registers), fault.write);
+    fault.singleStep = true;
+    return true;
 }
 
 }  // namespace
@@ -117,16 +81,12 @@ bool faultServerStart(const ServedPages& pages, std::string& reason) {
         return false;
     }
     served = pages;
-    pageBytes = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    servedPageBytes = pageBytes();
     openedCount = 0;
-    if (!install(SIGSEGV, onSegv, previousSegv) || !install(SIGTRAP, onTrap, previousTrap)) {
-        reason = "cannot install the fault handlers: " + systemError(errno);
-        faultServerStop();
-        return false;
-    }
-    if (mprotect(served.memory + served.begin, served.end - served.begin, PROT_NONE) != 0) {
-        reason = "cannot protect the register pages: " + systemError(errno);
-        faultServerStop();
+    if (!faultTrapInstall({onFault, onStepped}, reason)) return false;
+    if (!setPageAccess(served.memory + served.begin, served.end - served.begin, PageAccess::None)) {
+        reason = "cannot protect the register pages: " + lastSystemError();
+        faultTrapRemove();
         return false;
     }
     serving = 1;
@@ -135,8 +95,8 @@ bool faultServerStart(const ServedPages& pages, std::string& reason) {
 
 void faultServerStop() {
     if (serving)
-        mprotect(served.memory + served.begin, served.end - served.begin, PROT_READ | PROT_WRITE);
+        setPageAccess(served.memory + served.begin, served.end - served.begin,
+                      PageAccess::ReadWrite);
     serving = 0;
-    restore(SIGSEGV, onSegv, previousSegv);
-    restore(SIGTRAP, onTrap, previousTrap);
+    faultTrapRemove();
 }

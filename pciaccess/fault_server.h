@@ -1,7 +1,9 @@
 #pragma once
 // Serves the loads and stores of a range of pages kept inaccessible, so that plain memory
-// accesses reach a device model: each access faults, the SIGSEGV handler performs it on the
-// model and the program goes on after the instruction as if memory had answered.
+// accesses reach a device model: each access faults, the fault trap (fault_trap.h: a SIGSEGV
+// handler on Linux, a vectored exception handler on Windows) hands the fault here, it is
+// performed on the model and the program goes on after the instruction as if memory had
+// answered.
 //
 // A decoded byte load or store (instruction_decoder.h) is performed directly. Any other
 // instruction is single-stepped with the trap flag: the faulting byte is filled from the model
@@ -12,7 +14,8 @@
 //
 // Faults anywhere else go to the handler that was installed before (AddressSanitizer's, for
 // one), or end the process as an unhandled fault would: real crashes still crash. The model
-// callbacks run inside the signal handler and must be async-signal-safe. One thread only.
+// callbacks run inside the signal or exception handler and must be async-signal-safe. One
+// thread only.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -9,14 +9,7 @@ namespace {
 
 enum Form : uint8_t { Load8, ZeroExtend16, ZeroExtend32, SignExtend16, SignExtend32, SignExtend64 };
 
-constexpr uint64_t PageFaultTrap = 14;
-constexpr uint64_t WriteFaultBit = 2;
-constexpr uint64_t TrapFlag = 0x100;
 constexpr int MaxInstructionLength = 15;
-
-// Register numbers as the instruction encodes them, to their slots in the signal context.
-constexpr int GregOf[16] = {REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG_RBP, REG_RSI, REG_RDI,
-                            REG_R8,  REG_R9,  REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15};
 
 struct Prefixes {
     int length = 0;
@@ -25,16 +18,8 @@ struct Prefixes {
     uint8_t rex = 0;
 };
 
-const uint8_t* codeAt(const ucontext_t& context) {
-    return reinterpret_cast<const uint8_t*>(context.uc_mcontext.gregs[REG_RIP]);
-}
-
-uint64_t reg64(const ucontext_t& context, int number) {
-    return static_cast<uint64_t>(context.uc_mcontext.gregs[GregOf[number]]);
-}
-
-void setReg64(ucontext_t& context, int number, uint64_t value) {
-    context.uc_mcontext.gregs[GregOf[number]] = static_cast<greg_t>(value);
+const uint8_t* codeAt(const RegisterFile& registers) {
+    return reinterpret_cast<const uint8_t*>(registers.instructionPointer);
 }
 
 Prefixes readPrefixes(const uint8_t* code) {
@@ -62,7 +47,7 @@ bool rexBit(const Prefixes& prefixes, int bit) {
 
 // Decodes the ModRM memory operand at code[at]; returns the position after it and its
 // displacement, with the address so far (a RIP-relative one still lacks the instruction's end).
-int decodeMemoryOperand(const ucontext_t& context, const uint8_t* code, int at,
+int decodeMemoryOperand(const RegisterFile& registers, const uint8_t* code, int at,
                         const Prefixes& prefixes, uint64_t& address, bool& ripRelative) {
     uint8_t modrm = code[at++];
     int mod = modrm >> 6;
@@ -74,16 +59,16 @@ int decodeMemoryOperand(const ucontext_t& context, const uint8_t* code, int at,
         uint8_t sib = code[at++];
         int index = ((sib >> 3) & 7) | rexBit(prefixes, 1) << 3;
         int base = (sib & 7) | rexBit(prefixes, 0) << 3;
-        if (index != 4) address += reg64(context, index) << (sib >> 6);
+        if (index != 4) address += registers.general[index] << (sib >> 6);
         if ((sib & 7) == 5 && mod == 0)
             displacementBytes = 4;
         else
-            address += reg64(context, base);
+            address += registers.general[base];
     } else if (rm == 5 && mod == 0) {
         ripRelative = true;
         displacementBytes = 4;
     } else {
-        address += reg64(context, rm | rexBit(prefixes, 0) << 3);
+        address += registers.general[rm | rexBit(prefixes, 0) << 3];
     }
     if (displacementBytes == 1) address += static_cast<uint64_t>(static_cast<int8_t>(code[at]));
     if (displacementBytes == 4) {
@@ -94,22 +79,20 @@ int decodeMemoryOperand(const ucontext_t& context, const uint8_t* code, int at,
     return at + displacementBytes;
 }
 
-// Where a byte register lives: its 64-bit slot in the context and the bit of its lowest bit.
+// Where a byte register lives: its 64-bit register and the bit of its lowest bit.
 struct ByteRegister {
-    uint64_t* slot;
+    int number;
     int shift;
 };
 
 // The byte register of a decoded access: without REX, numbers 4-7 are AH, CH, DH and BH.
-ByteRegister byteRegister(ucontext_t& context, const ByteAccess& access) {
+ByteRegister byteRegister(const ByteAccess& access) {
     bool highByte = access.reg >= 16;
-    int number = highByte ? access.reg - 16 - 4 : access.reg;
-    return {reinterpret_cast<uint64_t*>(&context.uc_mcontext.gregs[GregOf[number]]),
-            highByte ? 8 : 0};
+    return {highByte ? access.reg - 16 - 4 : access.reg, highByte ? 8 : 0};
 }
 
-void advance(ucontext_t& context, const ByteAccess& access) {
-    context.uc_mcontext.gregs[REG_RIP] += access.length;
+void advance(RegisterFile& registers, const ByteAccess& access) {
+    registers.instructionPointer += access.length;
 }
 
 bool decodeOpcode(const uint8_t* code, int& at, const Prefixes& prefixes, ByteAccess& access) {
@@ -140,8 +123,8 @@ bool decodeOpcode(const uint8_t* code, int& at, const Prefixes& prefixes, ByteAc
 
 }  // namespace
 
-bool decodeByteAccess(const ucontext_t& context, ByteAccess& access) {
-    const uint8_t* code = codeAt(context);
+bool decodeByteAccess(const RegisterFile& registers, ByteAccess& access) {
+    const uint8_t* code = codeAt(registers);
     Prefixes prefixes = readPrefixes(code);
     if (prefixes.unusual) return false;
     int at = prefixes.length;
@@ -156,64 +139,54 @@ bool decodeByteAccess(const ucontext_t& context, ByteAccess& access) {
     }
     uint64_t address = 0;
     bool ripRelative = false;
-    at = decodeMemoryOperand(context, code, at, prefixes, address, ripRelative);
+    at = decodeMemoryOperand(registers, code, at, prefixes, address, ripRelative);
     if (access.reg == 0xFF) access.immediate = code[at++];
     access.length = static_cast<uint8_t>(at);
-    if (ripRelative) address += static_cast<uint64_t>(context.uc_mcontext.gregs[REG_RIP]) + at;
+    if (ripRelative) address += registers.instructionPointer + static_cast<uint64_t>(at);
     access.address = address;
     return true;
 }
 
-void completeLoad(ucontext_t& context, const ByteAccess& access, uint8_t value) {
-    int number = access.reg;
-    uint64_t old = number < 16 ? reg64(context, number) : 0;
+void completeLoad(RegisterFile& registers, const ByteAccess& access, uint8_t value) {
+    uint64_t* target = access.form == Load8 ? nullptr : &registers.general[access.reg];
     switch (access.form) {
         case Load8: {
-            ByteRegister target = byteRegister(context, access);
-            *target.slot = (*target.slot & ~(0xFFull << target.shift)) |
-                           static_cast<uint64_t>(value) << target.shift;
+            ByteRegister byte = byteRegister(access);
+            uint64_t& slot = registers.general[byte.number];
+            slot = (slot & ~(0xFFull << byte.shift)) | static_cast<uint64_t>(value) << byte.shift;
             break;
         }
         case ZeroExtend16:
-            setReg64(context, number, (old & ~0xFFFFull) | value);
+            *target = (*target & ~0xFFFFull) | value;
             break;
         case ZeroExtend32:
-            setReg64(context, number, value);
+            *target = value;
             break;
         case SignExtend16:
-            setReg64(context, number,
-                     (old & ~0xFFFFull) | static_cast<uint16_t>(static_cast<int8_t>(value)));
+            *target = (*target & ~0xFFFFull) | static_cast<uint16_t>(static_cast<int8_t>(value));
             break;
         case SignExtend32:
-            setReg64(context, number, static_cast<uint32_t>(static_cast<int8_t>(value)));
+            *target = static_cast<uint32_t>(static_cast<int8_t>(value));
             break;
         case SignExtend64:
-            setReg64(context, number,
-                     static_cast<uint64_t>(static_cast<int64_t>(static_cast<int8_t>(value))));
+            *target = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int8_t>(value)));
             break;
     }
-    advance(context, access);
+    advance(registers, access);
 }
 
-uint8_t storedValue(const ucontext_t& context, const ByteAccess& access) {
+uint8_t storedValue(const RegisterFile& registers, const ByteAccess& access) {
     if (access.reg == 0xFF) return access.immediate;
-    auto& writable = const_cast<ucontext_t&>(context);  // only read through the slot
-    ByteRegister source = byteRegister(writable, access);
-    return static_cast<uint8_t>(*source.slot >> source.shift);
+    ByteRegister source = byteRegister(access);
+    return static_cast<uint8_t>(registers.general[source.number] >> source.shift);
 }
 
-void completeStore(ucontext_t& context, const ByteAccess& access) {
-    advance(context, access);
+void completeStore(RegisterFile& registers, const ByteAccess& access) {
+    advance(registers, access);
 }
 
-bool faultWasWrite(const ucontext_t& context) {
-    const greg_t* gregs = context.uc_mcontext.gregs;
-    return static_cast<uint64_t>(gregs[REG_TRAPNO]) == PageFaultTrap &&
-           (static_cast<uint64_t>(gregs[REG_ERR]) & WriteFaultBit) != 0;
-}
-
-bool instructionReadsFirst(const ucontext_t& context) {
-    const uint8_t* code = codeAt(context);
+bool instructionReadsFirst(const RegisterFile& registers) {
+    const uint8_t* code = codeAt(registers);
     Prefixes prefixes = readPrefixes(code);
     int at = prefixes.length;
     uint8_t opcode = code[at++];
@@ -246,9 +219,4 @@ bool instructionReadsFirst(const ucontext_t& context) {
         default:
             return false;
     }
-}
-
-void setSingleStep(ucontext_t& context, bool on) {
-    greg_t& flags = context.uc_mcontext.gregs[REG_EFL];
-    flags = on ? (flags | static_cast<greg_t>(TrapFlag)) : (flags & ~static_cast<greg_t>(TrapFlag));
 }

@@ -2,16 +2,15 @@
 #include "pciaccess/pci_access.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "pciaccess/access_backend.h"
 #include "pciaccess/access_log.h"
-#include "pciaccess/emulator_backend.h"
+#include "pciaccess/backend_list.h"
 #include "pciaccess/emulator_trace.h"
-#include "pciaccess/sysfs_backend.h"
+#include "pciaccess/host_system.h"
 
 namespace {
 
@@ -35,10 +34,13 @@ int32_t serve(const char* entryPoint, std::initializer_list<TraceArg> args, Work
 }
 
 const AccessBackend* chooseBackend() {
-    const char* name = std::getenv("PCIACCESS_BACKEND");
-    if (!name || !*name || std::strcmp(name, "sysfs") == 0) return &sysfsBackend();
-    if (std::strcmp(name, "emulator") == 0) return &emulatorBackend();
-    accessLogFailure(std::string("unknown PCIACCESS_BACKEND \"") + name + "\" (sysfs or emulator)");
+    std::string name = librarySetting("PCIACCESS_BACKEND");
+    std::string known;
+    for (const NamedBackend& offered : availableBackends()) {
+        if (name.empty() || name == offered.name) return &offered.backend();
+        known += (known.empty() ? "" : " or ") + std::string(offered.name);
+    }
+    accessLogFailure("unknown PCIACCESS_BACKEND \"" + name + "\" (" + known + ")");
     return nullptr;
 }
 
@@ -116,8 +118,8 @@ bool parseIdentifier(std::string_view text, int32_t& identifier) {
 // PCIACCESS_BOARD_ID=vvvv:dddd names the identifiers that stand for the board: a stand-in
 // device or a board variant is opened in its place. Unset, the caller's identifiers hold.
 bool boardIdentifiers(int32_t& vendorId, int32_t& deviceId) {
-    const char* text = std::getenv("PCIACCESS_BOARD_ID");
-    if (!text || !*text) return true;
+    std::string text = librarySetting("PCIACCESS_BOARD_ID");
+    if (text.empty()) return true;
     std::string_view setting(text);
     size_t colon = setting.find(':');
     int32_t vendor = 0, device = 0;
@@ -140,9 +142,8 @@ int32_t openBoard(int32_t vendorId, int32_t deviceId, int32_t index) {
     const AccessBackend* chosen = chooseBackend();
     if (!chosen || !boardIdentifiers(vendorId, deviceId)) return Failed;
     // The calls are traced whatever the back end; the emulator adds its register accesses.
-    const char* trace = std::getenv("PCIACCESS_EMU_TRACE");
     std::string reason;
-    if (!emuTraceOpen(trace ? trace : "", reason)) {
+    if (!emuTraceOpen(librarySetting("PCIACCESS_EMU_TRACE"), reason)) {
         accessLogFailure(reason);
         return Failed;
     }

@@ -1,9 +1,10 @@
 #pragma once
 // PCIAccessDll: the board access library the tool loads by name at start-up. It opens a board
 // by PCI vendor and device identifier, maps its memory into the process and moves bytes to and
-// from its memory and configuration space. Two back ends serve these entry points, chosen by
-// the library's own environment variable PCIACCESS_BACKEND: `sysfs` (the default) drives a real
-// board through /sys/bus/pci, `emulator` a simulated board with the receive logger.
+// from its memory and configuration space. Back ends serve these entry points, chosen by the
+// library's own environment variable PCIACCESS_BACKEND: on Linux `sysfs` (the default) drives
+// a real board through /sys/bus/pci, `emulator` a simulated board with the receive logger. On
+// Windows the board maker's PCIAccessDll.dll drives real boards; ours is the emulator alone.
 // PCIACCESS_BOARD_ID=vvvv:dddd (hexadecimal) names the identifiers that InitPCIAccess looks for
 // in place of those it is given: a stand-in device, or a board variant with other identifiers.
 //
@@ -12,7 +13,10 @@
 // points return the value read, or -1 (all ones, as a failed bus read gives) on a failure.
 #include <stdint.h>
 
-#if defined(PCIACCESS_BUILDING)
+// The library exports the entry points under their plain names and nothing else.
+#if defined(PCIACCESS_BUILDING) && defined(_WIN32)
+#define PCIACCESS_EXPORT __declspec(dllexport)
+#elif defined(PCIACCESS_BUILDING)
 #define PCIACCESS_EXPORT __attribute__((visibility("default")))
 #else
 #define PCIACCESS_EXPORT
@@ -48,7 +52,7 @@ PCIACCESS_EXPORT int32_t ReadWriteConfigSpace(void* buffer, int32_t length, int3
 PCIACCESS_EXPORT int32_t Mmap(void** address, int32_t reserved1, int32_t reserved2);
 PCIACCESS_EXPORT int32_t MUnmap(void* address);
 
-// The entry points as the tool binds them with dlsym.
+// The entry points as the tool binds them by name.
 typedef int32_t (*InitPCIAccessFn)(int32_t, int32_t, int32_t);
 typedef int32_t (*CloseFn)(void);
 typedef int32_t (*ReadDWFn)(int32_t, int32_t);

@@ -1,15 +1,10 @@
 #include "pciaccess/serial_source.h"
 
-#include <asm/termbits.h>
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <chrono>
 #include <ctime>
 
-#include "pciaccess/access_log.h"
+#include "pciaccess/host_system.h"
+#include "pciaccess/serial_line.h"
 #include "pciaccess/signal_safe_text.h"
 
 namespace {
@@ -23,26 +18,33 @@ static_assert(GeneratorStampLength + sizeof GeneratorText - 1 == GeneratorLineLe
 constexpr uint64_t MsPerDay = 86400000;
 
 Kind kind = Kind::None;
-int lineFd = -1;
-bool lineIsTty = false;
 
 uint64_t generated = 0;  // bytes of the generator's stream so far
 uint64_t formattedLine = ~0ull;
 char line[GeneratorLineLength];
 int64_t localMinusMonotonicNs = 0;
 
-int64_t clockNs(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return now.tv_sec * 1000000000ll + now.tv_nsec;
+// How far the local time is ahead of UTC at `when`, read from the local calendar time.
+std::chrono::seconds localOffset(std::time_t when) {
+    using namespace std::chrono;
+    std::tm local{};
+    if (!localTime(when, local)) return seconds{0};
+    sys_days date = year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
+                    day{static_cast<unsigned>(local.tm_mday)};
+    sys_seconds localAsUtc =
+        date + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
+    return localAsUtc.time_since_epoch() - seconds{when};
 }
 
+// The clock the logger runs on is the steady one; the generator stamps local time of day.
 void noteLocalTime() {
-    time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
+    using namespace std::chrono;
+    auto realNow = system_clock::now();
+    auto steadyNow = steady_clock::now();
+    nanoseconds local = duration_cast<nanoseconds>(realNow.time_since_epoch()) +
+                        localOffset(system_clock::to_time_t(realNow));
     localMinusMonotonicNs =
-        clockNs(CLOCK_REALTIME) + local.tm_gmtoff * 1000000000ll - clockNs(CLOCK_MONOTONIC);
+        (local - duration_cast<nanoseconds>(steadyNow.time_since_epoch())).count();
 }
 
 // "hh:mm:ss.mmm RX line nnnnnnn: emulated board, generator source\r\n"
@@ -71,59 +73,6 @@ size_t generate(uint8_t* buffer, size_t max, uint64_t firstByteNs, uint64_t nsPe
     return max;
 }
 
-size_t readLine(uint8_t* buffer, size_t max) {
-    size_t got = 0;
-    while (got < max) {
-        ssize_t n = read(lineFd, buffer + got, max - got);
-        if (n <= 0) break;  // nothing more yet (or ever, at the end of a file)
-        got += static_cast<size_t>(n);
-    }
-    return got;
-}
-
-// Raw bytes, eight bits, no flow control, receiver on: the line as the board would see it.
-bool makeRaw(std::string& reason) {
-    termios2 settings{};
-    if (ioctl(lineFd, TCGETS2, &settings) != 0) {
-        reason = "cannot read the tty settings: " + systemError(errno);
-        return false;
-    }
-    settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                               ICRNL | IXON | IXOFF);
-    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
-    settings.c_cflag |= CS8 | CREAD | CLOCAL;
-    settings.c_cc[VMIN] = 0;
-    settings.c_cc[VTIME] = 0;
-    if (ioctl(lineFd, TCSETS2, &settings) != 0) {
-        reason = "cannot set the tty raw: " + systemError(errno);
-        return false;
-    }
-    return true;
-}
-
-bool openLine(const std::string& path, std::string& reason) {
-    lineFd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (lineFd < 0) {
-        reason = "cannot open the serial source " + path + ": " + systemError(errno);
-        return false;
-    }
-    struct stat info {};
-    fstat(lineFd, &info);
-    if (S_ISDIR(info.st_mode)) {
-        reason = "the serial source " + path + " is a directory";
-        return false;
-    }
-    lineIsTty = isatty(lineFd) != 0;
-    if (lineIsTty && !makeRaw(reason)) {
-        reason = path + ": " + reason;
-        return false;
-    }
-    kind = Kind::Line;
-    return true;
-}
-
 }  // namespace
 
 bool serialOpen(const std::string& source, std::string& reason) {
@@ -136,15 +85,16 @@ bool serialOpen(const std::string& source, std::string& reason) {
         return true;
     }
     if (source == "none") return true;
-    if (openLine(source, reason)) return true;
-    serialClose();
-    return false;
+    if (!serialLineOpen(source, reason)) {
+        serialLineClose();
+        return false;
+    }
+    kind = Kind::Line;
+    return true;
 }
 
 void serialClose() {
-    if (lineFd >= 0) close(lineFd);
-    lineFd = -1;
-    lineIsTty = false;
+    if (kind == Kind::Line) serialLineClose();
     kind = Kind::None;
 }
 
@@ -153,7 +103,7 @@ size_t serialReceive(uint8_t* buffer, size_t max, uint64_t firstByteNs, uint64_t
         case Kind::Generator:
             return generate(buffer, max, firstByteNs, nsPerByte);
         case Kind::Line:
-            return readLine(buffer, max);
+            return serialLineRead(buffer, max);
         case Kind::None:
             break;
     }
@@ -167,11 +117,5 @@ uint64_t serialDiscard(uint64_t count) {
 }
 
 void serialSetBaud(uint32_t baud) {
-    if (!lineIsTty) return;
-    termios2 settings{};
-    if (ioctl(lineFd, TCGETS2, &settings) != 0) return;
-    settings.c_cflag &= ~static_cast<tcflag_t>(CBAUD);
-    settings.c_cflag |= BOTHER;
-    settings.c_ispeed = settings.c_ospeed = baud;
-    ioctl(lineFd, TCSETS2, &settings);  // a line that refuses the rate keeps the one it had
+    if (kind == Kind::Line) serialLineSetBaud(baud);
 }

@@ -5,9 +5,8 @@
 //              "14:03:27.512 RX line 0000042: emulated board, generator source" + CR LF,
 //              stamped with the local time of day at which the line's first byte arrives
 //   none       a silent line
-//   a path     a tty device (set raw, and to the logger's baud rate, any rate through
-//              termios2 and BOTHER), a pseudo-terminal, a FIFO or a file (its bytes, once),
-//              read without blocking: what the line has not delivered yet is simply not there
+//   a path     a real serial line or a file (serial_line.h): on Linux a tty device, a
+//              pseudo-terminal, a FIFO or a file, on Windows a COM port (COM3) or a file
 // The logger pulls bytes from here inside the fault handler: everything but opening and
 // closing is async-signal-safe.
 #include <cstddef>

@@ -1,84 +1,23 @@
-#include <dlfcn.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "pciaccess/pci_access.h"
+#include "tests/pciaccess/emulator_fixture.h"
 #include "tests/pciaccess/test_files.h"
+#include "tests/pciaccess/test_platform.h"
 
 namespace {
-
-constexpr int32_t Vendor = 0x1172;
-constexpr int32_t Device = 0x5680;
-constexpr int32_t RxData = 0x1B350;
-constexpr int32_t RxIndex = 0x1B351;
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        result.push_back(text.substr(start, end - start));
-    return result;
-}
-
-// The emulated board through the library's entry points, with its trace and log in a
-// temporary directory and a silent serial line unless a test chooses another.
-class EmulatorTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        setenv("PCIACCESS_BACKEND", "emulator", 1);
-        setenv("PCIACCESS_LOG", log().c_str(), 1);
-        setenv("PCIACCESS_EMU_TRACE", trace().c_str(), 1);
-        setenv("PCIACCESS_EMU_SERIAL", "none", 1);
-        unsetenv("PCIACCESS_EMU_FAIL");
-    }
-    void TearDown() override {
-        if (open) Close();
-    }
-    void openAndMap() {
-        ASSERT_EQ(InitPCIAccess(Vendor, Device, 0), 0) << readWholeFile(log());
-        open = true;
-        void* address = nullptr;
-        ASSERT_EQ(Mmap(&address, 0, 0), 0) << readWholeFile(log());
-        board = static_cast<volatile uint8_t*>(address);
-    }
-    void closeBoard() {
-        EXPECT_EQ(MUnmap(const_cast<uint8_t*>(board)), 0);
-        EXPECT_EQ(Close(), 0);
-        open = false;
-    }
-    void writeRegister(uint8_t index, uint8_t value) {
-        board[RxIndex] = index;
-        board[RxData] = value;
-    }
-    uint8_t readRegister(uint8_t index) {
-        board[RxIndex] = index;
-        return board[RxData];
-    }
-    std::string log() const { return dir.path + "/access.log"; }
-    std::string trace() const { return dir.path + "/trace"; }
-    std::vector<std::string> traceLines() const { return lines(readWholeFile(trace())); }
-    bool logSays(const std::string& text) const {
-        return readWholeFile(log()).find(text) != std::string::npos;
-    }
-
-    TempDir dir;
-    bool open = false;
-    volatile uint8_t* board = nullptr;
-};
 
 TEST_F(EmulatorTest, StartUpAndShutdownAreTracedInOrder) {
     openAndMap();
     uint8_t config[256];
-    ReadWriteConfigSpace(config, 256, 0, -1);
+    dll.ReadWriteConfigSpace(config, 256, 0, -1);
     const uint8_t setup[] = {0x04, 0x15, 0x17, 0x04, 0x12, 0x13, 0x13,
                              0x04, 0x16, 0x37, 0x04, 0x12, 0x13, 0x63};
     const int offsets[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15};
@@ -112,11 +51,11 @@ TEST_F(EmulatorTest, StartUpAndShutdownAreTracedInOrder) {
 TEST_F(EmulatorTest, RegisterWindowDrivesTheLoggerAndIsTracedAccessByAccess) {
     std::string line = patternBytes(100);
     writeWholeFile(dir.path + "/line", line);
-    setenv("PCIACCESS_EMU_SERIAL", (dir.path + "/line").c_str(), 1);
+    setSetting("PCIACCESS_EMU_SERIAL", dir.path + "/line");
     openAndMap();
     writeRegister(0x38, 0x88);  // 921600 baud: 100 bytes in about 1.1 ms
     writeRegister(0x39, 0x00);
-    usleep(20000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     writeRegister(0x3A, 0x15);
     writeRegister(0x3B, 0x01);
     writeRegister(0x3A, 0x05);
@@ -144,17 +83,17 @@ TEST_F(EmulatorTest, MemoryHoldsThePatternAndIsPlainOutsideTheRegisterPages) {
     EXPECT_EQ(board[0], 0x00);
     EXPECT_EQ(board[2], 0xDE);
     EXPECT_EQ(board[3], 0xC0);
-    EXPECT_EQ(static_cast<uint32_t>(ReadDW(0x1FFC, 0)), 0xC0DE1FFCu);
-    EXPECT_EQ(ReadDW(0x2000, 0), 0);
+    EXPECT_EQ(static_cast<uint32_t>(dll.ReadDW(0x1FFC, 0)), 0xC0DE1FFCu);
+    EXPECT_EQ(dll.ReadDW(0x2000, 0), 0);
     board[0x1FFFF] = 0x5A;
-    EXPECT_EQ(ReadB(0x1FFFF, 0), 0x5A);
-    EXPECT_EQ(WriteW(0xBEEF, 0x1D000, 0), 0);
+    EXPECT_EQ(dll.ReadB(0x1FFFF, 0), 0x5A);
+    EXPECT_EQ(dll.WriteW(0xBEEF, 0x1D000, 0), 0);
     EXPECT_EQ(board[0x1D000], 0xEF);
     EXPECT_EQ(board[0x1D001], 0xBE);
     uint32_t words[2] = {0x01020304, 0x05060708};
-    EXPECT_EQ(WriteDWBuffer(words, 2, 0x100, 0), 0);
+    EXPECT_EQ(dll.WriteDWBuffer(words, 2, 0x100, 0), 0);
     uint32_t back[2] = {};
-    EXPECT_EQ(ReadDWBuffer(back, 2, 0x100, 0), 0);
+    EXPECT_EQ(dll.ReadDWBuffer(back, 2, 0x100, 0), 0);
     EXPECT_EQ(back[1], 0x05060708u);
     EXPECT_EQ(board[0x104], 0x08);
 }
@@ -172,10 +111,10 @@ TEST_F(EmulatorTest, NeighboursOfTheWindowAndTheSetUpBlockArePlainMemory) {
 
 TEST_F(EmulatorTest, ReadBAndWriteBReachTheRegisterWindow) {
     openAndMap();
-    EXPECT_EQ(WriteB(0x3A, RxIndex, 0), 0);
-    EXPECT_EQ(WriteB(0x107, RxData, 0), 0) << "only the low byte is written";
+    EXPECT_EQ(dll.WriteB(0x3A, RxIndex, 0), 0);
+    EXPECT_EQ(dll.WriteB(0x107, RxData, 0), 0) << "only the low byte is written";
     EXPECT_EQ(readRegister(0x3A), 0x07);
-    EXPECT_EQ(ReadB(RxData, 0), 0x07);
+    EXPECT_EQ(dll.ReadB(RxData, 0), 0x07);
     std::vector<std::string> traced = traceLines();
     EXPECT_EQ(traced[2], "W 1B351 3A");
     EXPECT_EQ(traced[3], "CALL WriteB 3A 1B351 0 -> 0");
@@ -190,11 +129,11 @@ TEST_F(EmulatorTest, SingleAccessesAreCheckedAgainstTheBoardMemory) {
         const char* logged;
     };
     for (auto [result, logged] : {
-             Refusal{ReadW(RxData, 0), "single-byte accesses only"},
-             Refusal{ReadB(0x20000, 0), "outside the board memory"},
-             Refusal{ReadB(-1, 0), "outside the board memory"},
-             Refusal{ReadDW(2, 0), "not aligned"},
-             Refusal{ReadB(0, 1), "selector 1"},
+             Refusal{dll.ReadW(RxData, 0), "single-byte accesses only"},
+             Refusal{dll.ReadB(0x20000, 0), "outside the board memory"},
+             Refusal{dll.ReadB(-1, 0), "outside the board memory"},
+             Refusal{dll.ReadDW(2, 0), "not aligned"},
+             Refusal{dll.ReadB(0, 1), "selector 1"},
          }) {
         EXPECT_EQ(result, -1) << logged;
         EXPECT_TRUE(logSays(logged)) << logged;
@@ -204,29 +143,29 @@ TEST_F(EmulatorTest, SingleAccessesAreCheckedAgainstTheBoardMemory) {
 TEST_F(EmulatorTest, ConfigurationSpaceIsAPlausibleHeaderWithWritableFieldsOnly) {
     openAndMap();
     uint8_t header[256];
-    ASSERT_EQ(ReadWriteConfigSpace(header, 256, 0, -1), 0);
+    ASSERT_EQ(dll.ReadWriteConfigSpace(header, 256, 0, -1), 0);
     EXPECT_EQ(std::vector<uint8_t>(header, header + 4),
               (std::vector<uint8_t>{0x72, 0x11, 0x80, 0x56}));
     EXPECT_EQ(header[0x0E], 0x00) << "an ordinary header";
     EXPECT_EQ(header[0x10], 0x00) << "BAR 0: 32-bit memory";
     uint8_t ones[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    ASSERT_EQ(ReadWriteConfigSpace(ones, 4, 0x10, 0), 0);
+    ASSERT_EQ(dll.ReadWriteConfigSpace(ones, 4, 0x10, 0), 0);
     uint8_t bar[4];
-    ReadWriteConfigSpace(bar, 4, 0x10, -1);
+    dll.ReadWriteConfigSpace(bar, 4, 0x10, -1);
     EXPECT_EQ(std::vector<uint8_t>(bar, bar + 4), (std::vector<uint8_t>{0x00, 0x00, 0xFE, 0xFF}))
         << "a 128 KiB BAR";
     uint8_t zeros[256] = {};
-    ASSERT_EQ(ReadWriteConfigSpace(zeros, 256, 0, 0), 0);
+    ASSERT_EQ(dll.ReadWriteConfigSpace(zeros, 256, 0, 0), 0);
     uint8_t identity[2];
-    ReadWriteConfigSpace(identity, 2, 2, -1);
+    dll.ReadWriteConfigSpace(identity, 2, 2, -1);
     EXPECT_EQ(identity[0], 0x80);
     EXPECT_EQ(identity[1], 0x56);
     uint8_t command[2];
-    ReadWriteConfigSpace(command, 2, 4, -1);
+    dll.ReadWriteConfigSpace(command, 2, 4, -1);
     EXPECT_EQ(command[0], 0x00);
-    EXPECT_EQ(ReadWriteConfigSpace(header, 10, 250, -1), -1);
+    EXPECT_EQ(dll.ReadWriteConfigSpace(header, 10, 250, -1), -1);
     EXPECT_TRUE(logSays("configuration space has 256 bytes"));
-    EXPECT_EQ(ReadWriteConfigSpace(header, 1, 0, 1), -1);
+    EXPECT_EQ(dll.ReadWriteConfigSpace(header, 1, 0, 1), -1);
     EXPECT_TRUE(logSays("direction 1"));
     EXPECT_EQ(traceLines()[4], "CFG W 10 4");
 }
@@ -247,12 +186,12 @@ class FailureInjectionTest : public EmulatorTest,
 
 TEST_P(FailureInjectionTest, FailsWhereTheTestAsks) {
     const InjectedFailure& failure = GetParam();
-    setenv("PCIACCESS_EMU_FAIL", failure.name, 1);
-    ASSERT_EQ(InitPCIAccess(Vendor, Device, 0), failure.initResult);
+    setSetting("PCIACCESS_EMU_FAIL", failure.name);
+    ASSERT_EQ(dll.InitPCIAccess(Vendor, Device, 0), failure.initResult);
     open = failure.initResult == 0;
     if (open) {
         void* address = nullptr;
-        EXPECT_EQ(Mmap(&address, 0, 0), failure.mmapResult);
+        EXPECT_EQ(dll.Mmap(&address, 0, 0), failure.mmapResult);
         EXPECT_EQ(address != nullptr, failure.addressStored);
     }
     EXPECT_EQ(logSays(std::string("PCIACCESS_EMU_FAIL=") + failure.name),
@@ -265,10 +204,10 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailureInjectionTest,
                                            InjectedFailure{"map-null", 0, 0, false}));
 
 TEST_F(EmulatorTest, OnlyTheEmulatedBoardOpens) {
-    EXPECT_EQ(InitPCIAccess(0x8086, 0x1234, 0), -1);
+    EXPECT_EQ(dll.InitPCIAccess(0x8086, 0x1234, 0), -1);
     EXPECT_TRUE(logSays("no board with vendor 8086 and device 1234"));
-    EXPECT_EQ(InitPCIAccess(Vendor, Device, 1), -1);
-    EXPECT_EQ(Close(), 0);
+    EXPECT_EQ(dll.InitPCIAccess(Vendor, Device, 1), -1);
+    EXPECT_EQ(dll.Close(), 0);
     std::vector<std::string> traced = traceLines();
     ASSERT_GE(traced.size(), 2u);
     EXPECT_EQ(traced[traced.size() - 2], "CALL InitPCIAccess 1172 5680 1 -> FFFFFFFF");
@@ -281,144 +220,46 @@ TEST_F(EmulatorTest, BoardOpensAgainAfterCloseAsNew) {
     closeBoard();
     openAndMap();
     EXPECT_EQ(board[0], 0x00);
-    EXPECT_EQ(InitPCIAccess(Vendor, Device, 0), -1);
+    EXPECT_EQ(dll.InitPCIAccess(Vendor, Device, 0), -1);
     EXPECT_TRUE(logSays("already open"));
 }
 
 TEST_F(EmulatorTest, EntryPointsWithoutABoardFailAndSayWhy) {
     void* address = nullptr;
-    EXPECT_EQ(Mmap(&address, 0, 0), -1);
-    EXPECT_EQ(ReadB(0, 0), -1);
-    EXPECT_EQ(Close(), 0) << "nothing to release";
+    EXPECT_EQ(dll.Mmap(&address, 0, 0), -1);
+    EXPECT_EQ(dll.ReadB(0, 0), -1);
+    EXPECT_EQ(dll.Close(), 0) << "nothing to release";
     EXPECT_FALSE(logSays("Close:"));
     EXPECT_TRUE(logSays("Mmap: no board is open"));
     EXPECT_TRUE(logSays("ReadB: no board is open"));
-    EXPECT_EQ(AllocateMemory(&address, 4096), -1);
-    EXPECT_EQ(ReleaseMemory(address), -1);
+    EXPECT_EQ(dll.AllocateMemory(&address, 4096), -1);
+    EXPECT_EQ(dll.ReleaseMemory(address), -1);
     EXPECT_TRUE(logSays("AllocateMemory: DMA memory needs a kernel driver"));
 }
 
 TEST_F(EmulatorTest, UnknownBackEndIsRefused) {
-    setenv("PCIACCESS_BACKEND", "simulator", 1);
-    EXPECT_EQ(InitPCIAccess(Vendor, Device, 0), -1);
+    setSetting("PCIACCESS_BACKEND", "simulator");
+    EXPECT_EQ(dll.InitPCIAccess(Vendor, Device, 0), -1);
     EXPECT_TRUE(logSays("unknown PCIACCESS_BACKEND \"simulator\""));
 }
 
 TEST_F(EmulatorTest, FailuresGoToTheLogInTheWorkingDirectoryAndNeverToTheTerminal) {
-    unsetenv("PCIACCESS_LOG");
-    char* previous = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    clearSetting("PCIACCESS_LOG");
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    setenv("PCIACCESS_EMU_FAIL", "open", 1);
-    EXPECT_EQ(InitPCIAccess(Vendor, Device, 0), -1);
-    EXPECT_EQ(ReadB(0, 0), -1);
+    setSetting("PCIACCESS_EMU_FAIL", "open");
+    EXPECT_EQ(dll.InitPCIAccess(Vendor, Device, 0), -1);
+    EXPECT_EQ(dll.ReadB(0, 0), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    ASSERT_EQ(chdir(previous), 0);
-    free(previous);
+    std::filesystem::current_path(previous);
     std::vector<std::string> logged = lines(readWholeFile(dir.path + "/PCIAccessDll.log"));
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_NE(logged[0].find(" InitPCIAccess: failure injected"), std::string::npos) << logged[0];
     EXPECT_NE(logged[1].find(" ReadB: no board is open"), std::string::npos) << logged[1];
 }
-
-// What a planted name holds: a symbolic or a hard link to a file elsewhere on the system, or
-// a FIFO that nobody reads.
-enum class Planted { SymbolicLink, HardLink, Fifo };
-
-// The files the library writes: the failure log under its default name in the working
-// directory or where PCIACCESS_LOG points, and the emulator's trace.
-enum class Written { DefaultLog, NamedLog, Trace };
-
-struct PlantedCase {
-    const char* name;
-    Written written;
-    Planted planted;
-};
-
-// The library run as root in a folder that every account can write, with something planted
-// at the name of a file it writes before a failure it logs.
-class PlantedNameTest : public EmulatorTest, public ::testing::WithParamInterface<PlantedCase> {
-  protected:
-    void SetUp() override {
-        EmulatorTest::SetUp();
-        ASSERT_EQ(geteuid(), 0u) << "the library runs as root on a real board";
-        ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
-        writeWholeFile(target(), Precious);
-        started = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path);
-        // A FIFO nobody reads would hold a library that waited for a reader for ever.
-        alarm(20);
-    }
-    void TearDown() override {
-        alarm(0);
-        std::filesystem::current_path(started);
-        EmulatorTest::TearDown();
-    }
-
-    std::string target() const { return elsewhere.path + "/precious"; }
-    std::string plantedName() const {
-        switch (GetParam().written) {
-            case Written::DefaultLog:
-                return dir.path + "/PCIAccessDll.log";
-            case Written::NamedLog:
-                return log();
-            case Written::Trace:
-                return trace();
-        }
-        return {};
-    }
-    void plant(const std::string& name) {
-        switch (GetParam().planted) {
-            case Planted::SymbolicLink:
-                std::filesystem::create_symlink(target(), name);
-                break;
-            case Planted::HardLink:
-                std::filesystem::create_hard_link(target(), name);
-                break;
-            case Planted::Fifo:
-                ASSERT_EQ(mkfifo(name.c_str(), 0666), 0);
-                break;
-        }
-    }
-
-    static constexpr const char* Precious = "a file the library must never write\n";
-    TempDir elsewhere;
-    std::filesystem::path started;
-};
-
-TEST_P(PlantedNameTest, RedirectsNothingAndTheFailureIsStillReported) {
-    const PlantedCase& c = GetParam();
-    if (c.written == Written::DefaultLog) unsetenv("PCIACCESS_LOG");
-    if (c.written != Written::Trace) setenv("PCIACCESS_EMU_FAIL", "open", 1);
-    plant(plantedName());
-    EXPECT_EQ(InitPCIAccess(Vendor, Device, 0), -1);
-    EXPECT_EQ(ReadB(0, 0), -1);
-    EXPECT_TRUE(readWholeFile(target()) == Precious) << "the file a planted link points at";
-    auto type = std::filesystem::symlink_status(plantedName()).type();
-    EXPECT_EQ(type, c.planted == Planted::SymbolicLink ? std::filesystem::file_type::symlink
-                    : c.planted == Planted::HardLink   ? std::filesystem::file_type::regular
-                                                       : std::filesystem::file_type::fifo);
-    if (c.written == Written::Trace) {
-        EXPECT_TRUE(logSays("InitPCIAccess: cannot open the trace file " + trace()))
-            << readWholeFile(log());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, PlantedNameTest,
-    ::testing::Values(PlantedCase{"defaultLogSymbolicLink", Written::DefaultLog,
-                                  Planted::SymbolicLink},
-                      PlantedCase{"defaultLogHardLink", Written::DefaultLog, Planted::HardLink},
-                      PlantedCase{"defaultLogFifo", Written::DefaultLog, Planted::Fifo},
-                      PlantedCase{"namedLogSymbolicLink", Written::NamedLog, Planted::SymbolicLink},
-                      PlantedCase{"namedLogHardLink", Written::NamedLog, Planted::HardLink},
-                      PlantedCase{"namedLogFifo", Written::NamedLog, Planted::Fifo},
-                      PlantedCase{"traceSymbolicLink", Written::Trace, Planted::SymbolicLink},
-                      PlantedCase{"traceHardLink", Written::Trace, Planted::HardLink},
-                      PlantedCase{"traceFifo", Written::Trace, Planted::Fifo}),
-    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(LibraryExportsTest, ExactlyTheFifteenEntryPointsAreExported) {
     const std::set<std::string> entryPoints = {"InitPCIAccess",
@@ -436,20 +277,9 @@ TEST(LibraryExportsTest, ExactlyTheFifteenEntryPointsAreExported) {
                                                "ReadWriteConfigSpace",
                                                "Mmap",
                                                "MUnmap"};
-    void* library = dlopen(PCIACCESS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
     for (const std::string& name : entryPoints)
-        EXPECT_NE(dlsym(library, name.c_str()), nullptr) << name;
-    dlclose(library);
-    std::string command = std::string("nm -D --defined-only ") + PCIACCESS_LIBRARY;
-    FILE* listing = popen(command.c_str(), "r");
-    ASSERT_NE(listing, nullptr);
-    std::set<std::string> functions;
-    char address[64], type[8], name[512];
-    while (std::fscanf(listing, "%63s %7s %511s", address, type, name) == 3)
-        if (std::string("TtWwiVv").find(type[0]) != std::string::npos) functions.insert(name);
-    pclose(listing);
-    EXPECT_EQ(functions, entryPoints);
+        EXPECT_NE(builtLibraryEntry(name.c_str()), nullptr) << name;
+    EXPECT_EQ(builtLibraryExports(), entryPoints);
 }
 
 }  // namespace

@@ -1,85 +1,17 @@
 #include "pciaccess/fault_server.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstring>
 #include <vector>
 
 #include "pciaccess/instruction_decoder.h"
 #include "tests/pciaccess/compiled_accesses.h"
+#include "tests/pciaccess/fault_server_fixture.h"
 #include "tests/under_valgrind.h"
 
 namespace {
 
-constexpr size_t PageBytes = 4096;
-constexpr size_t CounterOffset = 0x10;  // a register whose every load gives the next value
-constexpr size_t SignedOffset = 0x20;   // holds 9Ch, negative as a signed byte
-constexpr uint8_t SignedValue = 0x9C;
 constexpr uint64_t Filler = 0x1122334455667788;
-
-// The served page lives in the test binary itself, so RIP-relative instructions reach it;
-// the page after it stays plain memory.
-alignas(PageBytes) uint8_t servedPage[2 * PageBytes];
-
-// The device model behind the page: plain bytes, a counter register and a record of accesses
-// (fixed arrays: it runs inside the signal handler).
-struct Access {
-    bool store;
-    size_t offset;
-    uint8_t value;
-};
-uint8_t plainBytes[PageBytes];
-uint8_t counter = 0;
-Access accesses[64];
-int accessCount = 0;
-
-void record(bool store, size_t offset, uint8_t value) {
-    if (accessCount < 64) accesses[accessCount++] = {store, offset, value};
-}
-
-uint8_t modelLoad(size_t offset) {
-    uint8_t value = offset == CounterOffset ? counter++ : plainBytes[offset];
-    record(false, offset, value);
-    return value;
-}
-
-void modelStore(size_t offset, uint8_t value) {
-    record(true, offset, value);
-    if (offset != CounterOffset) plainBytes[offset] = value;
-}
-
-void startServing() {
-    std::string reason;
-    ASSERT_TRUE(faultServerStart({servedPage, 0, PageBytes, modelLoad, modelStore}, reason))
-        << reason;
-}
-
-class FaultServerTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::memset(plainBytes, 0, sizeof plainBytes);
-        plainBytes[SignedOffset] = SignedValue;
-        plainBytes[0x100] = 0x42;
-        counter = 0x30;
-        accessCount = 0;
-        startServing();
-    }
-    void TearDown() override { faultServerStop(); }
-    void expectOnly(std::initializer_list<Access> expected) {
-        ASSERT_EQ(accessCount, static_cast<int>(expected.size()));
-        int i = 0;
-        for (const Access& access : expected) {
-            EXPECT_EQ(accesses[i].store, access.store) << "access " << i;
-            EXPECT_EQ(accesses[i].offset, access.offset) << "access " << i;
-            EXPECT_EQ(accesses[i].value, access.value) << "access " << i;
-            ++i;
-        }
-    }
-};
 
 // ---- Loads: each form the compiler emits, written out so the encoding is certain ----------
 struct LoadCase {
@@ -102,10 +34,10 @@ const LoadCase LoadCases[] = {
         uint64_t r = Filler; asm volatile("movzbl 0x100(%1), %k0" : "+a"(r) : "D"(p) : "memory");
         return r; }, 0x42, 0x100},
     {"movzbl (%rdi,%rcx,4),%eax", [](uint8_t* p) {
-        uint64_t r = Filler; asm volatile("movzbl (%1,%2,4), %k0" : "+a"(r) : "D"(p), "c"(8L) : "memory");
+        uint64_t r = Filler; asm volatile("movzbl (%1,%2,4), %k0" : "+a"(r) : "D"(p), "c"(int64_t{8}) : "memory");
         return r; }, 0x9C},
     {"movzbl -8(%rdi,%rcx,1),%eax negative displacement", [](uint8_t* p) {
-        uint64_t r = Filler; asm volatile("movzbl -8(%1,%2,1), %k0" : "+a"(r) : "D"(p), "c"(0x28L) : "memory");
+        uint64_t r = Filler; asm volatile("movzbl -8(%1,%2,1), %k0" : "+a"(r) : "D"(p), "c"(int64_t{0x28}) : "memory");
         return r; }, 0x9C},
     {"movzbq (%r9),%r10 (REX.W.R.B)", [](uint8_t* p) {
         uint64_t r;
@@ -192,9 +124,9 @@ const StoreCase StoreCases[] = {
     {"mov %sil,(%rdx)", [](uint8_t* p) {
         asm volatile("movb %%sil, 0x31(%0)" : : "d"(p), "S"(Filler) : "memory"); }, 0x31, 0x88},
     {"mov %dil,(%rsi)", [](uint8_t* p) {
-        asm volatile("movb %%dil, 0x31(%0)" : : "S"(p), "D"(0x5EL) : "memory"); }, 0x31, 0x5E},
+        asm volatile("movb %%dil, 0x31(%0)" : : "S"(p), "D"(int64_t{0x5E}) : "memory"); }, 0x31, 0x5E},
     {"mov %r14b,disp32(%rdi,%rcx,2)", [](uint8_t* p) {
-        asm volatile("mov $0x6B, %%r14d\n movb %%r14b, 0x200(%0,%1,2)" : : "D"(p), "c"(0x10L) : "r14", "memory"); },
+        asm volatile("mov $0x6B, %%r14d\n movb %%r14b, 0x200(%0,%1,2)" : : "D"(p), "c"(int64_t{0x10}) : "r14", "memory"); },
         0x220, 0x6B},
     {"movb $imm,disp8(%rdi)", [](uint8_t* p) {
         asm volatile("movb $0x5A, 0x40(%0)" : : "D"(p) : "memory"); }, 0x40, 0x5A},
@@ -293,7 +225,7 @@ TEST_F(SteppedFaultServerTest, ReadModifyWriteRunsTheReadSideEffectOnce) {
 
 TEST_F(SteppedFaultServerTest, SteppedAddToPlainByteStoresTheSum) {
     plainBytes[0x60] = 5;
-    asm volatile("addb %b1, 0x60(%0)" : : "D"(servedPage), "c"(3L) : "memory");
+    asm volatile("addb %b1, 0x60(%0)" : : "D"(servedPage), "c"(int64_t{3}) : "memory");
     expectOnly({{false, 0x60, 5}, {true, 0x60, 8}});
 }
 
@@ -313,60 +245,6 @@ TEST_F(SteppedFaultServerTest, SteppedSetccStoresWithoutReading) {
                  : "rax", "memory", "cc");
     expectOnly({{true, CounterOffset, 1}});
     EXPECT_EQ(counter, 0x30);
-}
-
-TEST_F(FaultServerTest, StopOpensThePagesAndPutsTheHandlersBack) {
-    faultServerStop();
-    servedPage[0x70] = 1;
-    EXPECT_EQ(servedPage[0x70], 1);
-    EXPECT_EQ(accessCount, 0);
-    struct sigaction current {};
-    sigaction(SIGTRAP, nullptr, &current);
-    EXPECT_FALSE(current.sa_flags & SA_SIGINFO) << "the default SIGTRAP action is back";
-    startServing();
-}
-
-// ---- Faults that are not ours --------------------------------------------------------------
-uint8_t* inaccessiblePage() {
-    void* page = mmap(nullptr, PageBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return static_cast<uint8_t*>(page);
-}
-
-// Memcheck reports the wild access itself, and under Valgrind a load whose value is not
-// used is not made at all.
-class FaultServerDeathTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (underValgrind()) GTEST_SKIP() << "wild accesses are Valgrind's own business";
-    }
-};
-
-TEST_F(FaultServerDeathTest, FaultOutsideTheServedPagesStillCrashes) {
-    EXPECT_DEATH(
-        {
-            startServing();
-            volatile uint8_t* elsewhere = inaccessiblePage();
-            elsewhere[1] = 1;
-        },
-        "");
-}
-
-void previousHandler(int) {
-    const char text[] = "previous handler ran\n";
-    ssize_t written = write(2, text, sizeof text - 1);
-    (void)written;
-    _exit(3);
-}
-
-TEST_F(FaultServerDeathTest, FaultOutsideGoesToThePreviousHandler) {
-    EXPECT_EXIT(
-        {
-            std::signal(SIGSEGV, previousHandler);
-            startServing();
-            volatile uint8_t* elsewhere = inaccessiblePage();
-            (void)elsewhere[2];
-        },
-        ::testing::ExitedWithCode(3), "previous handler ran");
 }
 
 // ---- The decoder on its own ----------------------------------------------------------------
@@ -407,16 +285,18 @@ const DecodeCase DecodeCases[] = {
 
 class DecoderTest : public ::testing::TestWithParam<DecodeCase> {};
 
+constexpr int RdiNumber = 7;
+
 TEST_P(DecoderTest, DecodesTheByteAccessFormsOnly) {
     const DecodeCase& example = GetParam();
     std::vector<uint8_t> code = example.code;
     code.resize(16, 0x90);
-    ucontext_t context{};
+    RegisterFile registers{};
     uint64_t base = 0x5000;
-    context.uc_mcontext.gregs[REG_RDI] = static_cast<greg_t>(base);
-    context.uc_mcontext.gregs[REG_RIP] = reinterpret_cast<greg_t>(code.data());
+    registers.general[RdiNumber] = base;
+    registers.instructionPointer = reinterpret_cast<uint64_t>(code.data());
     ByteAccess access{};
-    ASSERT_EQ(decodeByteAccess(context, access), example.decoded);
+    ASSERT_EQ(decodeByteAccess(registers, access), example.decoded);
     if (!example.decoded) return;
     uint64_t from =
         example.ripRelative ? reinterpret_cast<uint64_t>(code.data()) + example.length : base;

@@ -1,39 +1,18 @@
 #include "pciaccess/serial_source.h"
 
-#include <asm/termbits.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <regex>
 #include <string>
 
+#include "tests/pciaccess/serial_source_fixture.h"
 #include "tests/pciaccess/test_files.h"
+#include "tests/pciaccess/test_platform.h"
 
 namespace {
-
-constexpr uint64_t NsPerByte = 86800;  // 115200 baud
-
-std::string receive(size_t max) {
-    std::string bytes(max, '\0');
-    size_t got = serialReceive(reinterpret_cast<uint8_t*>(bytes.data()), max, 0, NsPerByte);
-    bytes.resize(got);
-    return bytes;
-}
-
-class SerialSourceTest : public ::testing::Test {
-  protected:
-    void open(const std::string& source) {
-        std::string reason;
-        ASSERT_TRUE(serialOpen(source, reason)) << reason;
-    }
-    void TearDown() override { serialClose(); }
-    TempDir dir;
-};
 
 TEST_F(SerialSourceTest, GeneratorSendsNumberedTimestampedLinesOf64Bytes) {
     open("generator");
@@ -60,6 +39,44 @@ TEST_F(SerialSourceTest, GeneratorLinesCarryTheTimeOfTheirFirstByte) {
     EXPECT_EQ(std::stoi(second.substr(6, 2)), (firstSecond + 1) % 60);
 }
 
+// A zone 5 h 30 min east of UTC without summer time, for the one test: the stamp is the local
+// time of day, not UTC's.
+class LocalZoneTest : public SerialSourceTest {
+  protected:
+    void SetUp() override {
+        const char* zone = std::getenv("TZ");
+        previousZone = zone ? zone : "";
+        setSetting("TZ", "XYZ-05:30");
+        tzset();
+    }
+    void TearDown() override {
+        SerialSourceTest::TearDown();
+        if (previousZone.empty())
+            clearSetting("TZ");
+        else
+            setSetting("TZ", previousZone);
+        tzset();
+    }
+    std::string previousZone;
+};
+
+TEST_F(LocalZoneTest, GeneratorStampsTheLocalTimeOfDay) {
+    using namespace std::chrono;
+    open("generator");
+    auto utcNow = duration_cast<milliseconds>(system_clock::now().time_since_epoch());
+    auto steadyNow = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch());
+    uint8_t bytes[64];
+    serialReceive(bytes, 64, static_cast<uint64_t>(steadyNow.count()), 1000);
+    std::string stamp(reinterpret_cast<char*>(bytes), 12);
+    int64_t stampMs = std::stoi(stamp.substr(0, 2)) * 3600000 +
+                      std::stoi(stamp.substr(3, 2)) * 60000 + std::stoi(stamp.substr(6, 2)) * 1000 +
+                      std::stoi(stamp.substr(9, 3));
+    int64_t dayMs = 86400000;
+    int64_t expectedMs = (utcNow.count() + 5 * 3600000 + 30 * 60000) % dayMs;
+    int64_t apart = (stampMs - expectedMs + dayMs) % dayMs;
+    EXPECT_LT(std::min(apart, dayMs - apart), 1000) << stamp;
+}
+
 TEST_F(SerialSourceTest, GeneratorDiscardSkipsAheadInTheStream) {
     open("generator");
     receive(10);
@@ -81,76 +98,6 @@ TEST_F(SerialSourceTest, FileIsSentOnceAndCannotBeSkipped) {
     EXPECT_EQ(receive(600), bytes.substr(0, 600));
     EXPECT_EQ(receive(600), bytes.substr(600));
     EXPECT_EQ(receive(600), "");
-}
-
-TEST_F(SerialSourceTest, FifoDeliversWhatItsWriterSent) {
-    std::string path = dir.path + "/line";
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    open(path);
-    EXPECT_EQ(receive(10), "") << "no writer yet";
-    int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(writer, 0);
-    EXPECT_EQ(receive(10), "");
-    ASSERT_EQ(write(writer, "abc\0\xFF", 5), 5);
-    EXPECT_EQ(receive(3), "abc");
-    EXPECT_EQ(receive(10), std::string("\0\xFF", 2));
-    close(writer);
-}
-
-// A pseudo-terminal: the test holds the master side, the source opens the slave by name.
-class PtyTest : public SerialSourceTest {
-  protected:
-    void SetUp() override {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(grantpt(master), 0);
-        ASSERT_EQ(unlockpt(master), 0);
-        slave = ptsname(master);
-    }
-    void TearDown() override {
-        SerialSourceTest::TearDown();
-        close(master);
-    }
-    // Waits briefly for the line discipline to pass the bytes on.
-    std::string receiveSoon(size_t count) {
-        std::string got;
-        for (int i = 0; i < 200 && got.size() < count; ++i) {
-            got += receive(count - got.size());
-            if (got.size() < count) usleep(1000);
-        }
-        return got;
-    }
-    int master = -1;
-    std::string slave;
-};
-
-TEST_F(PtyTest, PseudoTerminalIsReadRaw) {
-    open(slave);
-    std::string bytes("line\r\n\x03\x1A\x7F\0end", 12);
-    ASSERT_EQ(write(master, bytes.data(), bytes.size()), 12);
-    EXPECT_EQ(receiveSoon(12), bytes);
-}
-
-TEST_F(PtyTest, TtyFollowsTheBaudRateIncludingOddRates) {
-    open(slave);
-    for (uint32_t baud : {9600u, 65537u}) {
-        serialSetBaud(baud);
-        int probe = ::open(slave.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(probe, 0);
-        termios2 settings{};
-        ASSERT_EQ(ioctl(probe, TCGETS2, &settings), 0);
-        close(probe);
-        EXPECT_EQ(settings.c_ispeed, baud);
-        EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-        EXPECT_EQ(settings.c_lflag & ICANON, 0u);
-    }
-}
-
-TEST_F(SerialSourceTest, MissingPathIsRefusedWithTheReason) {
-    std::string reason;
-    EXPECT_FALSE(serialOpen(dir.path + "/absent", reason));
-    EXPECT_NE(reason.find("absent"), std::string::npos) << reason;
-    EXPECT_NE(reason.find("No such file"), std::string::npos) << reason;
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
 #include "tests/pciaccess/test_files.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
+// A new directory of a name no one has taken.
 TempDir::TempDir() {
-    char name[] = "/tmp/pciaccess-test-XXXXXX";
-    path = mkdtemp(name);
+    std::random_device random;
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (;;) {
+        std::filesystem::path candidate = base / ("pciaccess-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
+            path = candidate.string();
+            return;
+        }
+    }
 }
 
 TempDir::~TempDir() {

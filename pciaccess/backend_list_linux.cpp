@@ -1,0 +1,13 @@
+#include "pciaccess/backend_list.h"
+#include "pciaccess/emulator_backend.h"
+#include "pciaccess/sysfs_backend.h"
+
+namespace {
+
+constexpr NamedBackend Backends[] = {{"sysfs", sysfsBackend}, {"emulator", emulatorBackend}};
+
+}  // namespace
+
+std::span<const NamedBackend> availableBackends() {
+    return Backends;
+}
