@@ -39,6 +39,9 @@ tool() {
     mark "$name start"
     stand_in "$address" ./"$name" </dev/ttyS1 >/dev/ttyS1 2>&1
     mark "$name exit $?"
+    # The host reads the terminal as the tool left it before the next tool draws on it: it
+    # says so with Enter, which fd 3 (the port held open) keeps for this read.
+    read -r -t 30 _ <&3
     mark "$name enable-after $(cat $devices/$address/enable)"
     grep -v '^CALL ReadB ' /tmp/trace | sed "s/^/@@ $name trace /"
     mark "$name ReadB-calls $(grep -c '^CALL ReadB ' /tmp/trace)"
@@ -51,6 +54,7 @@ run_test() {
     mark "guest-checks exit $?"
     mark "config $second $(od -An -v -tx1 $devices/$second/config | tr -d '\n')"
     stty -F /dev/ttyS1 115200
+    exec 3</dev/ttyS1
     tool $first rxlog
     tool $second boardtool
 }

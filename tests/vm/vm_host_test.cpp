@@ -301,6 +301,21 @@ class GuestDriver {
         run_.bars[name] = readFile(barPath(work_, 0));
     }
 
+    // A tool's exit mark may reach the host ahead of the last bytes it wrote to the terminal
+    // (leaving the alternate screen, showing the cursor): give those the time a screen gets.
+    // The guest starts nothing else on the terminal meanwhile; a terminal that never comes
+    // back is recorded as it stays.
+    TmuxCursor settledCursor() {
+        TmuxCursor cursor{};
+        terminal_->waitUntil(
+            [&] {
+                cursor = terminal_->cursor();
+                return cursor.visible && !cursor.alternateScreen;
+            },
+            ToolScreenMs);
+        return cursor;
+    }
+
     bool libraryChecks() {
         return expect(waitForMark("guest-checks exit", 120000),
                       "see the guest's library checks end");
@@ -325,7 +340,8 @@ class GuestDriver {
         recordScreen("rxlog after B 9600");
         terminal_->sendText("q");
         if (!expect(waitForMark("rxlog exit", ToolScreenMs), "see rxlog end after Q")) return false;
-        run_.cursors["rxlog"] = terminal_->cursor();
+        run_.cursors["rxlog"] = settledCursor();
+        terminal_->sendKeys({"Enter"});  // the guest goes on
         return true;
     }
 
@@ -386,7 +402,8 @@ class GuestDriver {
         terminal_->sendText("Q");
         if (!expect(waitForMark("boardtool exit", ToolScreenMs), "see boardtool end after Q"))
             return false;
-        run_.cursors["boardtool"] = terminal_->cursor();
+        run_.cursors["boardtool"] = settledCursor();
+        terminal_->sendKeys({"Enter"});  // the guest goes on
         return true;
     }
 
