@@ -121,7 +121,7 @@ TEST_F(ConfigImageTest, RelativeNamesResolveInTheToolsDirectory) {
     const fs::path toolDirectory = directory / "tool";
     fs::create_directories(toolDirectory);
     SetProgramDirectory(toolDirectory.string());
-    ASSERT_EQ(chdir(directory.c_str()), 0);
+    fs::current_path(directory);
     SaveConfigImageFile("board.img");
     LoadConfigImageFile("fresh.img");
     SetProgramDirectory(previous);

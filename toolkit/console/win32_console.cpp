@@ -161,8 +161,8 @@ void holdKey(const KEY_EVENT_RECORD& event) {
         heldKeys.push_back(key);
 }
 
-// Reads every waiting input event: keys are held until the program polls, a new buffer size
-// is followed at the next frame.
+// Reads every waiting input event: keys are held until the program polls; the window's size
+// is read again when the buffer's changes.
 void readEvents() {
     DWORD waiting = 0;
     while (GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0) {
@@ -171,7 +171,7 @@ void readEvents() {
         if (!ReadConsoleInputW(input, records, InputBatch, &got) || got == 0) return;
         for (DWORD i = 0; i < got; ++i) {
             if (records[i].EventType == KEY_EVENT) holdKey(records[i].Event.KeyEvent);
-            if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) view.columns = 0;
+            if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) readWindow();
         }
     }
 }
@@ -278,6 +278,7 @@ void win32Present(const ConsoleScreen& screen) {
 void win32PollInput() {
     if (!opened) return;
     readEvents();
+    readWindow();
     takeControlEvent();
     if (!windowHoldsScreen(consoleScreen())) return;
     for (int key : heldKeys)
