@@ -1,0 +1,70 @@
+#include "tests/e2e/windows_tool_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string WindowsBin = WINDOWS_BUILD "/bin";
+const std::string Wine = WINE_SCRIPT;
+// Wine's first start in a fresh prefix, on a busy machine, takes its time.
+constexpr int WineStartMs = 60000;
+
+void copyFromBuild(const std::string& file, const std::string& to) {
+    if (!fs::exists(file))
+        throw std::runtime_error(file +
+                                 " is missing: build the Windows tools first (make windows)");
+    fs::copy_file(file, to, fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+std::string windowsPath(const std::string& linuxPath) {
+    std::string path = "Z:" + linuxPath;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+void WindowsToolTest::installToolIn(const std::string& where) {
+    toolDirectory = where;
+    copyFromBuild(WindowsBin + "/" + tool, toolPath(tool));
+    if (library.empty()) library = WindowsBin + "/emulator/PCIAccessDll.dll";
+    if (library != "none") copyFromBuild(library, toolPath("PCIAccessDll.dll"));
+}
+
+void WindowsToolTest::start(const std::string& environment, int columns, int rows) {
+    std::string command =
+        "PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none PCIACCESS_EMU_TRACE=" +
+        shellQuote(path("trace")) + " " + environment + " " + shellQuote(Wine) + " " +
+        shellQuote(WindowsBin + "/console_witness.exe") + " " +
+        shellQuote(windowsPath(path("console-before"))) + " " +
+        shellQuote(windowsPath(path("console-after"))) + " " +
+        shellQuote(windowsPath(toolPath(tool))) + " " + toolArguments;
+    session =
+        std::make_unique<TmuxSession>(command, recordTerminalModes(path("mode")), columns, rows);
+    ASSERT_TRUE(session->waitUntil([&] { return fs::exists(path("console-before")); }, WineStartMs))
+        << session->text();
+}
+
+std::string WindowsToolTest::consoleBefore() const {
+    return readFile(path("console-before"));
+}
+
+std::string WindowsToolTest::consoleAfter() const {
+    return readFile(path("console-after"));
+}
+
+std::string WindowsToolTest::consoleState(const std::string& record) {
+    return record.substr(0, record.find("text:\n"));
+}
+
+void WindowsToolTest::expectEndedAndGivenBack() {
+    expectEndedAndRestored();
+    std::string before = consoleBefore();
+    ASSERT_NE(before.find("console witness: the screen before the program"), std::string::npos)
+        << before;
+    EXPECT_EQ(consoleAfter(), before);
+}
