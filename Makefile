@@ -105,15 +105,18 @@ vm-bench: build/perf/build.ninja
 	$(CMAKE) --build build/perf --target save_log_bench PCIAccessDll -j $(JOBS)
 	tests/vm/vm-bench.sh build/perf build/vm
 
-# The cost of one served register access on Windows: our emulator DLL's code cross-built
-# and run under Wine.
+# The Windows build's measurements under Wine, with programs of their own: the cost of one
+# served register access, then, in a console of their own, one log save on our emulator DLL
+# and the console cells a viewer PgDn writes (bench/suite/windows_perf.sh).
 build/windows-bench/build.ninja:
 	$(CMAKE) -S . -B build/windows-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DRXLOG_TESTS=OFF
 
 bench-windows: build/windows-bench/build.ninja
-	$(CMAKE) --build build/windows-bench --target pciaccess_timing -j $(JOBS)
+	$(CMAKE) --build build/windows-bench --target pciaccess_timing windows_perf_suite \
+	    PCIAccessDll -j $(JOBS)
 	scripts/wine.sh build/windows-bench/bin/pciaccess_timing.exe
+	bench/suite/windows_perf.sh build/windows-bench
 
 # The fuzz targets (clang, libFuzzer): `make fuzz` runs each for FUZZ_SECONDS, `make test`
 # each for FUZZ_SMOKE_SECONDS from the checked-in seeds.
