@@ -23,7 +23,10 @@ class WindowsConsoleTest : public WindowsToolTest {
     void startCheck() {
         toolArguments = shellQuote(windowsPath(path("quit.txt")));
         start();
-        ASSERT_TRUE(session->waitForText("Console check")) << session->text();
+        // Wine draws the screen in pieces: the bottom-right cell comes last.
+        ASSERT_TRUE(session->waitUntil([&] {
+            return session->line(1) == "Console check" && session->cells()[24][79].text == "*";
+        })) << session->text();
     }
     // The mark is a text file, with Windows' line end.
     bool quitHandlerRan() const { return readFile(path("quit.txt")) == "quit handler ran\r\n"; }
@@ -69,9 +72,6 @@ TEST_F(WindowsConsoleTest, KeysArriveAsTheirKeyStrings) {
 
 TEST_F(WindowsConsoleTest, DrawsGlyphsAndColoursWithoutScrolling) {
     startCheck();
-    // Wine draws the screen in pieces: the bottom-right cell comes last.
-    ASSERT_TRUE(session->waitUntil([&] { return session->cells()[24][79].text == "*"; }))
-        << session->text();
     std::vector<std::vector<TmuxCell>> cells = session->cells();
     ASSERT_EQ(cells.size(), 25u);
     ASSERT_EQ(cells[0].size(), 80u);

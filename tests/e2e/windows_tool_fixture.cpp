@@ -49,6 +49,14 @@ void WindowsToolTest::start(const std::string& environment, int columns, int row
         << session->text();
 }
 
+void WindowsToolTest::startAtMenu(const std::string& environment) {
+    start(environment);
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->line(1) == RxlogMenuRows.front() &&
+               session->line(10) == RxlogMenuRows.back() && session->cursor().row == 22;
+    })) << session->text();
+}
+
 std::string WindowsToolTest::consoleBefore() const {
     return readFile(path("console-before"));
 }

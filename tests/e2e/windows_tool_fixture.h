@@ -15,6 +15,9 @@ class WindowsToolTest : public RxlogTest {
   protected:
     void installToolIn(const std::string& where) override;
     void start(const std::string& environment = "", int columns = 80, int rows = 25) override;
+    // Starts rxlog and waits until the whole menu is on the screen, the cursor on row 22: Wine
+    // draws the screen in pieces, and the first key goes in once it has all of it.
+    void startAtMenu(const std::string& environment = "");
 
     // The console as the witness recorded it before the tool and after it: the screen
     // buffer's size, window, cursor, colours and modes, then "text:" and its rows.
