@@ -106,6 +106,23 @@ TEST_F(WindowsConsoleTest, CtrlCEndsThroughTheQuitHandler) {
     EXPECT_TRUE(quitHandlerRan());
 }
 
+// A console smaller than the screen shows the request to enlarge it instead, and keys wait
+// meanwhile: F10 does not end the program. (Wine's console keeps the size its pane had when
+// it started, so the screen never fits here; Ctrl+C still ends the program.)
+TEST_F(WindowsConsoleTest, ASmallConsoleAsksToBeEnlargedAndHoldsKeysBack) {
+    toolArguments = shellQuote(windowsPath(path("quit.txt")));
+    start("", 60, 20);  // Wine's console takes the pane's size and cannot change it
+    ASSERT_TRUE(session->waitForLine(1, "Please enlarge the terminal to 80 x 25 (it is 60 x 20)"))
+        << session->text();
+    EXPECT_EQ(session->text().find("Console check"), std::string::npos);
+    session->sendKeys({"F10"});
+    session->sendText("x");
+    EXPECT_FALSE(session->waitForAfterCommand(2000)) << "F10 came through: " << session->text();
+    session->sendKeys({"C-c"});
+    expectEndedAndGivenBack();
+    EXPECT_TRUE(quitHandlerRan());
+}
+
 // A crash gives the console back before the process goes.
 TEST_F(WindowsConsoleTest, ACrashGivesTheConsoleBack) {
     startCheck();
