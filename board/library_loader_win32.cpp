@@ -40,15 +40,21 @@ bool elevated() {
     return full;
 }
 
-bool grantsReplace(PACL permissions, WELL_KNOWN_SID_TYPE account) {
-    BYTE sid[SECURITY_MAX_SID_SIZE];
-    DWORD sidSize = sizeof sid;
-    if (!CreateWellKnownSid(account, nullptr, sid, &sidSize)) return false;
-    TRUSTEE_W trustee{};
-    BuildTrusteeWithSidW(&trustee, sid);
-    ACCESS_MASK rights = 0;
-    return GetEffectiveRightsFromAclW(permissions, &trustee, &rights) == ERROR_SUCCESS &&
-           (rights & ReplaceRights) != 0;
+// Whether an entry of the permissions lets one of the other accounts replace the object.
+// (Entries that only pass on to what the folder will hold do not apply to it.)
+bool grantsReplace(const ACE_HEADER* entry) {
+    if (entry->AceType != ACCESS_ALLOWED_ACE_TYPE || (entry->AceFlags & INHERIT_ONLY_ACE) != 0)
+        return false;
+    const auto* allowed = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(entry);
+    if ((allowed->Mask & ReplaceRights) == 0) return false;
+    for (WELL_KNOWN_SID_TYPE account : OtherAccounts) {
+        BYTE sid[SECURITY_MAX_SID_SIZE];
+        DWORD sidSize = sizeof sid;
+        if (CreateWellKnownSid(account, nullptr, sid, &sidSize) &&
+            EqualSid(const_cast<DWORD*>(&allowed->SidStart), sid))
+            return true;
+    }
+    return false;
 }
 
 // Whether accounts that are no administrators may change what is at path (no permissions at
@@ -60,8 +66,10 @@ bool writableByOthers(const std::wstring& path) {
                               nullptr, &permissions, nullptr, &descriptor) != ERROR_SUCCESS)
         return false;
     bool writable = permissions == nullptr;
-    for (WELL_KNOWN_SID_TYPE account : OtherAccounts)
-        writable = writable || grantsReplace(permissions, account);
+    for (WORD i = 0; !writable && i < permissions->AceCount; ++i) {
+        void* entry = nullptr;
+        writable = GetAce(permissions, i, &entry) && grantsReplace(static_cast<ACE_HEADER*>(entry));
+    }
     LocalFree(descriptor);
     return writable;
 }
@@ -86,9 +94,11 @@ std::wstring realPath(const std::wstring& path) {
     CloseHandle(file);
     if (length == 0) return path;
     std::wstring real(buffer.data(), length);
-    // The system names it "\\?\C:\..." or "\\?\UNC\server\...".
-    if (real.rfind(L"\\?\UNC\", 0) == 0) return L"\\" + real.substr(8);
-    return real.rfind(L"\\?\", 0) == 0 ? real.substr(4) : real;
+    // The system names it \\?\C:\... or \\?\UNC\server\share\... (a network folder).
+    const std::wstring longPath = LR"(\\?\)";
+    const std::wstring network = LR"(\\?\UNC\)";
+    if (real.rfind(network, 0) == 0) return LR"(\\)" + real.substr(network.size());
+    return real.rfind(longPath, 0) == 0 ? real.substr(longPath.size()) : real;
 }
 
 // The rule for loading the library as an administrator: whatever the library runs, it runs

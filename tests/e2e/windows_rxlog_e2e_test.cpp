@@ -224,6 +224,22 @@ TEST_F(WindowsRxlogTest, ALibraryOnThePathIsNeverLoaded) {
     expectEndedAndGivenBack();
 }
 
+// Wine runs programs as an administrator with full rights: then a library beside the tool
+// that other accounts could replace is not loaded, and the line under the failure says why.
+TEST_F(WindowsRxlogTest, AsAnAdministratorALibraryOthersCanWriteIsRefused) {
+    fs::permissions(toolPath("PCIAccessDll.dll"), fs::perms::others_write, fs::perm_options::add);
+    start();
+    ASSERT_TRUE(session->waitForLine(1, "InitPcieDllAccess failed - invalid dll handle"))
+        << session->text();
+    const std::string reason = "Not loaded as an administrator: other users can write to " +
+                               windowsPath(toolPath("PCIAccessDll.dll"));
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->line(2) + session->line(3) + session->line(4) == reason;
+    })) << session->text();
+    session->sendText("k");
+    expectEndedAndGivenBack();
+}
+
 TEST(WindowsRxlogInputTest, StandardInputNotAConsoleIsOneLineAndStatus1) {
     std::string directory = makeTestDirectory();
     std::string command = shellQuote(Wine) + " " + shellQuote(WindowsBin + "/rxlog.exe") +

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -20,6 +21,8 @@
 #include "toolkit/select/name_list.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::map<std::string, int> listed(const std::string& pattern, int mask) {
     std::map<std::string, int> entries;
@@ -184,28 +187,31 @@ TEST_F(WindowsListingTest, PrintoutHeaderIsTheDirectoryWithABackslash) {
     EXPECT_EQ(headlessText(1, 1, static_cast<int>(header.size()) + 1), header + " ");
 }
 
-// The save's new file: made beside the log under an unguessable name, never over a file that
-// is there; put in place over the old log in one step.
-TEST_F(WindowsListingTest, NewFileBesideIsExclusiveAndReplacesTheOld) {
-    std::string first, second;
-    FileHandle a = CreateFileBeside("SerLog.txt", first);
-    FileHandle b = CreateFileBeside("SerLog.txt", second);
-    ASSERT_NE(a, NoFile);
-    ASSERT_NE(b, NoFile);
-    EXPECT_NE(first, second);
-    EXPECT_EQ(first.rfind("SerLog.txt.", 0), 0u);
-    EXPECT_TRUE(WriteToFile(a, "new", 3));
-    EXPECT_TRUE(FlushFileToDisk(a));
-    EXPECT_TRUE(CloseFile(a));
-    EXPECT_TRUE(CloseFile(b));
+// The save's new file: made only where nothing is, not even a link, and put in place over the
+// old log in one step.
+TEST_F(WindowsListingTest, NewFilesAreExclusiveAndReplaceTheOldInOneStep) {
+    FileHandle made = CreateNewFile("SerLog.txt.1.tmp");
+    ASSERT_NE(made, NoFile);
+    EXPECT_EQ(CreateNewFile("SerLog.txt.1.tmp"), NoFile);
+    EXPECT_TRUE(NameTakenError(LastFileError())) << LastFileError();
+    EXPECT_TRUE(WriteToFile(made, "new", 3));
+    EXPECT_TRUE(FlushFileToDisk(made));
+    EXPECT_TRUE(CloseFile(made));
     std::ofstream("SerLog.txt", std::ios::binary) << "old log";
-    EXPECT_TRUE(PutFileInPlace(first, "SerLog.txt"));
+    EXPECT_TRUE(PutFileInPlace("SerLog.txt.1.tmp", "SerLog.txt"));
     std::ifstream in("SerLog.txt", std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "new");
-    EXPECT_TRUE(RemoveFile(second));
-    std::string third;
-    EXPECT_EQ(CreateFileBeside("missing\\SerLog.txt", third), NoFile);
+    EXPECT_FALSE(fs::exists("SerLog.txt.1.tmp"));
+    EXPECT_EQ(CreateNewFile("missing\\SerLog.txt"), NoFile);
+    EXPECT_FALSE(NameTakenError(LastFileError()));
+}
+
+TEST(WindowsRandomBytesTest, TwoDrawsDiffer) {
+    unsigned char first[16] = {}, second[16] = {};
+    ASSERT_TRUE(SystemRandomBytes(first, sizeof first));
+    ASSERT_TRUE(SystemRandomBytes(second, sizeof second));
+    EXPECT_NE(std::string(first, first + 16), std::string(second, second + 16));
 }
 
 // Another program holding the log open without letting it be replaced: the old log stays, and
