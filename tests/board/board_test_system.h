@@ -10,3 +10,7 @@ void setBoardSetting(const char* name, const std::string& value);
 void placeBuiltLibrary(const std::string& buildDirectory, const std::string& directory);
 // Readies the process for the emulator's page faults as the tool is ready for them.
 void prepareForBoardFaults();
+// Makes this process an ordinary user's, for whom a file's read-only permission holds: root
+// becomes nobody on Linux; on Windows nothing changes (the read-only attribute holds for
+// administrators too). False when that fails.
+bool actAsAnOrdinaryUser();

@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -24,4 +25,9 @@ void prepareForBoardFaults() {
     stack.ss_sp = signalStack;
     stack.ss_size = sizeof signalStack;
     sigaltstack(&stack, nullptr);
+}
+
+bool actAsAnOrdinaryUser() {
+    constexpr uid_t Nobody = 65534;
+    return geteuid() != 0 || setuid(Nobody) == 0;
 }

@@ -20,3 +20,7 @@ void placeBuiltLibrary(const std::string& buildDirectory, const std::string& dir
 
 // The emulator's vectored exception handler runs on the faulting thread's own stack.
 void prepareForBoardFaults() {}
+
+bool actAsAnOrdinaryUser() {
+    return true;
+}

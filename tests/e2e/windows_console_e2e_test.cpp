@@ -106,10 +106,10 @@ TEST_F(WindowsConsoleTest, CtrlCEndsThroughTheQuitHandler) {
     EXPECT_TRUE(quitHandlerRan());
 }
 
-// A console smaller than the screen shows the request to enlarge it instead, and keys wait
-// meanwhile: F10 does not end the program. (Wine's console keeps the size its pane had when
-// it started, so the screen never fits here; Ctrl+C still ends the program.)
-TEST_F(WindowsConsoleTest, ASmallConsoleAsksToBeEnlargedAndHoldsKeysBack) {
+// A console smaller than the screen shows the request to enlarge it instead, and keys typed
+// meanwhile are dropped: F10 does not end the program. (Wine's console keeps the size its pane had
+// when it started, so the screen never fits here; Ctrl+C still ends the program.)
+TEST_F(WindowsConsoleTest, ASmallConsoleAsksToBeEnlargedAndDropsKeys) {
     toolArguments = shellQuote(windowsPath(path("quit.txt")));
     start("", 60, 20);  // Wine's console takes the pane's size and cannot change it
     ASSERT_TRUE(session->waitForLine(1, "Please enlarge the terminal to 80 x 25 (it is 60 x 20)"))

@@ -199,7 +199,7 @@ TEST_P(WindowsStartUpFailureTest, PrintsItsLineWaitsForAKeyAndGivesTheConsoleBac
     EXPECT_EQ(session->line(2), "");
     EXPECT_FALSE(session->exitState().ended) << "waits for a key";
     session->sendText("k");
-    expectEndedAndGivenBack();
+    expectEndedAndGivenBack({GetParam().line});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,7 +221,7 @@ TEST_F(WindowsRxlogTest, ALibraryOnThePathIsNeverLoaded) {
     ASSERT_TRUE(session->waitForLine(1, "InitPcieDllAccess failed - invalid dll handle"))
         << session->text();
     session->sendText("k");
-    expectEndedAndGivenBack();
+    expectEndedAndGivenBack({"InitPcieDllAccess failed - invalid dll handle"});
 }
 
 // Wine runs programs as an administrator with full rights: then a library beside the tool
@@ -237,7 +237,7 @@ TEST_F(WindowsRxlogTest, AsAnAdministratorALibraryOthersCanWriteIsRefused) {
         return session->line(2) + session->line(3) + session->line(4) == reason;
     })) << session->text();
     session->sendText("k");
-    expectEndedAndGivenBack();
+    expectEndedAndGivenBack({"InitPcieDllAccess failed - invalid dll handle", reason});
 }
 
 TEST(WindowsRxlogInputTest, StandardInputNotAConsoleIsOneLineAndStatus1) {

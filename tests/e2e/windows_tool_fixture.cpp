@@ -69,10 +69,30 @@ std::string WindowsToolTest::consoleState(const std::string& record) {
     return record.substr(0, record.find("text:\n"));
 }
 
-void WindowsToolTest::expectEndedAndGivenBack() {
+// The console the witness found has its line on row 1 and the cursor on row 2: lines the
+// tool keeps after its end come there, one a row, and the cursor below them.
+void WindowsToolTest::expectEndedAndGivenBack(const std::vector<std::string>& keptLines) {
     expectEndedAndRestored();
     std::string before = consoleBefore();
-    ASSERT_NE(before.find("console witness: the screen before the program"), std::string::npos)
-        << before;
-    EXPECT_EQ(consoleAfter(), before);
+    const std::string cursorBefore = "\ncursor 0,1 ";
+    const std::string witness = "text:\nconsole witness: the screen before the program\n";
+    size_t cursor = before.find(cursorBefore);
+    size_t text = before.find(witness);
+    ASSERT_TRUE(cursor != std::string::npos && text != std::string::npos) << before;
+    // A line longer than the console's 80 columns goes on in the next row.
+    std::vector<std::string> rows;
+    for (const std::string& line : keptLines) {
+        for (size_t at = 0; at == 0 || at < line.size(); at += 80)
+            rows.push_back(line.substr(at, 80));
+    }
+    std::string expected = before;
+    size_t rowsAfter = text + witness.size();
+    for (const std::string& row : rows) {
+        ASSERT_EQ(expected.compare(rowsAfter, 1, "\n"), 0) << "row not empty: " << before;
+        expected.replace(rowsAfter, 1, row + "\n");
+        rowsAfter += row.size() + 1;
+    }
+    expected.replace(cursor, cursorBefore.size(),
+                     "\ncursor 0," + std::to_string(1 + rows.size()) + " ");
+    EXPECT_EQ(consoleAfter(), expected);
 }

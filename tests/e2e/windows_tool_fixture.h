@@ -5,6 +5,7 @@
 // records the Windows console before the tool starts and after it ends. Windows sees the
 // test's directory on drive Z:, where Wine puts the Linux root.
 #include <string>
+#include <vector>
 
 #include "tests/e2e/rxlog_fixture.h"
 
@@ -26,8 +27,9 @@ class WindowsToolTest : public RxlogTest {
     // The part of a record before its text.
     static std::string consoleState(const std::string& record);
     // The tool has ended with status 0 and left the terminal and the Windows console as they
-    // were.
-    void expectEndedAndGivenBack();
+    // were, but for the lines it keeps for after its end (a start-up failure's), written into
+    // the console below what it showed.
+    void expectEndedAndGivenBack(const std::vector<std::string>& keptLines = {});
 
     // Which program of the Windows build runs, with what arguments (Windows paths).
     std::string tool = "rxlog.exe";

@@ -103,26 +103,23 @@ TEST_F(WindowsListingTest, RefusedChangesLeaveTheDirectory) {
     EXPECT_FALSE(MakeDirectory("Q:\\made"));
 }
 
-struct PathCase {
+struct RootCase {
     const char* path;
     const char* root;
-    const char* parent;
 };
 
-class WindowsPathRules : public ::testing::TestWithParam<PathCase> {};
+class WindowsRootRule : public ::testing::TestWithParam<RootCase> {};
 
-// "." goes to the root of the drive, ".." up to the last backslash, kept; a network path has
-// no drive root.
-TEST_P(WindowsPathRules, RootAndParent) {
+// "." goes to the root of the drive: the path up to and with its first backslash; a network
+// path has no drive root.
+TEST_P(WindowsRootRule, IsTheDrivesRoot) {
     EXPECT_EQ(RootOfDirectory(GetParam().path), GetParam().root);
-    EXPECT_EQ(ParentOfDirectory(GetParam().path), GetParam().parent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, WindowsPathRules,
-                         ::testing::Values(PathCase{"C:\\WORK\\LOGS", "C:\\", "C:\\WORK\\"},
-                                           PathCase{"C:\\WORK", "C:\\", "C:\\"},
-                                           PathCase{"C:\\", "C:\\", "C:\\"},
-                                           PathCase{"\\\\server\\share", "", "\\\\server\\"}));
+INSTANTIATE_TEST_SUITE_P(Paths, WindowsRootRule,
+                         ::testing::Values(RootCase{"C:\\WORK\\LOGS", "C:\\"},
+                                           RootCase{"C:\\", "C:\\"},
+                                           RootCase{"\\\\server\\share", ""}));
 
 struct SplitCase {
     const char* path;

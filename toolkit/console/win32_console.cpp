@@ -274,15 +274,17 @@ void win32Present(const ConsoleScreen& screen) {
     drawCursor(screen);
 }
 
-// Keys wait while the window cannot show the screen: nothing is done blind.
 void win32PollInput() {
     if (!opened) return;
     readEvents();
     readWindow();
     takeControlEvent();
-    if (!windowHoldsScreen(consoleScreen())) return;
-    for (int key : heldKeys)
-        consoleQueueKey(key);
+    // While the window cannot show the screen a key would act on a screen nobody sees: it is
+    // dropped. Ctrl+C, Ctrl+Break and closing the window still end the program.
+    if (windowHoldsScreen(consoleScreen())) {
+        for (int key : heldKeys)
+            consoleQueueKey(key);
+    }
     heldKeys.clear();
 }
 
@@ -325,6 +327,21 @@ void win32SetPalette(int colour, int red, int green, int blue) {
     paletteChanged = true;
 }
 
+// A kept line goes into the buffer the program was started on (on show again once the
+// console is given back), after what it showed, so it stays there once the program has ended. Every
+// byte shows as its glyph; none acts as a control.
+void win32ShowAfterClose(const std::string& line) {
+    std::wstring text;
+    for (char byte : line)
+        text += static_cast<wchar_t>(cp437CodePoint(static_cast<uint8_t>(byte)));
+    text += L"\r\n";
+    HANDLE shown = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, ShareReadWrite, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    DWORD written = 0;
+    WriteConsoleW(shown, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(shown);
+}
+
 [[noreturn]] void notAConsole(const std::string& programName) {
     std::fprintf(stderr, "%s: standard input is not a console\n", programName.c_str());
     std::exit(1);
@@ -364,7 +381,7 @@ void win32ConsoleOpen(const std::string& programName) {
     SetConsoleActiveScreenBuffer(screenBuffer);
     setSize(ConsoleMaxColumns, ConsoleMaxRows);
     consoleUseBackend({win32Present, win32PollInput, win32NowMs, win32SleepMs, win32Beep,
-                       win32SetPalette, win32ConsoleClose});
+                       win32SetPalette, win32ConsoleClose, win32ShowAfterClose});
     opened = true;
     win32Present(consoleScreen());
 }
