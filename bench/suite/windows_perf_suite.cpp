@@ -1,5 +1,5 @@
 // The Windows build's measurements (Google Benchmark has no MinGW build here), run under Wine
-// in a console by make windows-bench:
+// in a console by make bench-windows:
 //
 //     windows_perf_suite <results file>
 //
