@@ -5,8 +5,8 @@ CMAKE ?= cmake
 CTEST ?= ctest
 JOBS ?= $(shell nproc)
 
-.PHONY: run test packages unit-test vm-test asan-test valgrind-test windows-test cross-check bench bench-windows vm-bench \
-	fuzz fuzz-smoke fuzz-targets format clean
+.PHONY: run test packages unit-test vm-test asan-test valgrind-test cross-check windows \
+	windows-test bench bench-windows vm-bench fuzz fuzz-smoke fuzz-targets format clean
 
 build/run/build.ninja:
 	$(CMAKE) --preset run
@@ -17,6 +17,9 @@ build/dev/build.ninja:
 build/asan/build.ninja:
 	$(CMAKE) --preset asan
 
+build/windows-x64/build.ninja:
+	$(CMAKE) --preset windows-x64
+
 run: build/run/build.ninja
 	$(CMAKE) --build --preset run --target rxlog boardtool PCIAccessDll
 	cd build/run/bin && PCIACCESS_BACKEND=emulator ./rxlog
@@ -26,7 +29,8 @@ run: build/run/build.ninja
 # refuse a library that other accounts could replace, and the tests load the built one.
 test:
 	scripts/install-packages.sh
-	umask 022 && $(MAKE) unit-test vm-test asan-test valgrind-test fuzz-smoke cross-check windows-test
+	umask 022 && $(MAKE) unit-test vm-test asan-test valgrind-test fuzz-smoke cross-check \
+	    windows-test
 
 packages:
 	scripts/install-packages.sh
@@ -46,14 +50,6 @@ vm-test: build/dev/build.ninja
 asan-test: build/asan/build.ninja
 	$(CMAKE) --build --preset asan -j $(JOBS)
 	$(CTEST) --preset asan -j $(JOBS)
-
-# The Windows build's unit tests, cross-built and run under Wine (scripts/wine.sh).
-build/windows-x64/build.ninja:
-	$(CMAKE) --preset windows-x64
-
-windows-test: build/windows-x64/build.ninja
-	$(CMAKE) --build --preset windows-x64 --target PCIAccessDll pciaccess_tests -j $(JOBS)
-	$(CTEST) --preset windows-x64 -j $(JOBS)
 
 # The unit-test programs of the dev build once more, each whole, under Valgrind's memcheck:
 # no error and no lost block. The board's register window is served from a fault handler
@@ -75,6 +71,23 @@ valgrind-test: build/dev/build.ninja
 cross-check:
 	JOBS=$(JOBS) scripts/cross-build-check.sh
 
+# The Windows tools, cross-built with mingw-w64 (x86-64, static runtime): rxlog.exe and
+# boardtool.exe in build/windows-x64/bin, our emulator's PCIAccessDll.dll in bin/emulator.
+WINDOWS_TOOLS = rxlog boardtool PCIAccessDll
+
+windows: build/windows-x64/build.ninja
+	$(CMAKE) --build --preset windows-x64 --target $(WINDOWS_TOOLS) -j $(JOBS)
+
+# The Windows build's unit tests under Wine (each test program whole), then its programs under
+# Wine in tmux, driven by end-to-end tests of the dev build (label e2e-windows).
+WINDOWS_E2E_TESTS = windows_rxlog_e2e_test windows_console_e2e_test windows_boardtool_e2e_test
+
+windows-test: build/windows-x64/build.ninja build/dev/build.ninja
+	$(CMAKE) --build --preset windows-x64 -j $(JOBS)
+	$(CTEST) --preset windows-x64 -j $(JOBS)
+	$(CMAKE) --build --preset dev --target $(WINDOWS_E2E_TESTS) -j $(JOBS)
+	$(CTEST) --preset windows-e2e -j $(JOBS)
+
 # The performance suite in an optimised build of its own: the table goes to the terminal and
 # into the README's performance section.
 build/perf/build.ninja:
@@ -92,15 +105,18 @@ vm-bench: build/perf/build.ninja
 	$(CMAKE) --build build/perf --target save_log_bench PCIAccessDll -j $(JOBS)
 	tests/vm/vm-bench.sh build/perf build/vm
 
-# The cost of one served register access on Windows: our emulator DLL's code cross-built
-# and run under Wine.
+# The Windows build's measurements under Wine, with programs of their own: the cost of one
+# served register access, then, in a console of their own, one log save on our emulator DLL
+# and the console cells a viewer PgDn writes (bench/suite/windows_perf.sh).
 build/windows-bench/build.ninja:
 	$(CMAKE) -S . -B build/windows-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DRXLOG_TESTS=OFF
 
 bench-windows: build/windows-bench/build.ninja
-	$(CMAKE) --build build/windows-bench --target pciaccess_timing -j $(JOBS)
+	$(CMAKE) --build build/windows-bench --target pciaccess_timing windows_perf_suite \
+	    PCIAccessDll -j $(JOBS)
 	scripts/wine.sh build/windows-bench/bin/pciaccess_timing.exe
+	bench/suite/windows_perf.sh build/windows-bench
 
 # The fuzz targets (clang, libFuzzer): `make fuzz` runs each for FUZZ_SECONDS, `make test`
 # each for FUZZ_SMOKE_SECONDS from the checked-in seeds.

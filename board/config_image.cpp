@@ -1,13 +1,11 @@
 #include "board/config_image.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "board/access_binding.h"
 #include "board/board_memory.h"
 #include "board/board_open.h"
+#include "toolkit/console/file_system.h"
 #include "toolkit/console/program_directory.h"
 #include "toolkit/console/screen_helpers.h"
 
@@ -20,23 +18,22 @@ constexpr int32_t WriteConfig = 0;
 
 // The image file, opened without truncation (for reading alone when loading, so a file the
 // user may only read loads too); created when missing.
-int openImageFile(const std::string& name, int access) {
+FileHandle openImageFile(const std::string& name, bool writing) {
     ChangeToProgramDirectory();
-    return open(name.c_str(), access | O_CREAT | O_CLOEXEC, 0666);
+    return OpenOrCreateFile(name, writing);
 }
 
-// Moves the image to or from the start of the file with pwrite or pread; returns how many
-// bytes moved before the end of the file or a failure.
-template <typename Transfer>
-size_t moveImage(int file, Transfer transfer) {
-    size_t moved = 0;
-    while (moved < configImage.size()) {
-        const ssize_t n = transfer(file, configImage.data() + moved, configImage.size() - moved,
-                                   static_cast<off_t>(moved));
+// Reads the image from the start of the file; returns how many bytes came before the end of
+// the file or a failure.
+size_t readImage(FileHandle file) {
+    size_t filled = 0;
+    while (filled < configImage.size()) {
+        const int64_t n =
+            ReadFromFile(file, configImage.data() + filled, configImage.size() - filled);
         if (n <= 0) break;
-        moved += static_cast<size_t>(n);
+        filled += static_cast<size_t>(n);
     }
-    return moved;
+    return filled;
 }
 
 }  // namespace
@@ -53,18 +50,18 @@ void RestoreConfigImage() {
 }
 
 void SaveConfigImageFile(const std::string& name) {
-    const int file = openImageFile(name, O_RDWR);
-    if (file < 0) return;
-    moveImage(file, pwrite);
-    close(file);
+    const FileHandle file = openImageFile(name, true);
+    if (file == NoFile) return;
+    WriteToFile(file, configImage.data(), configImage.size());
+    CloseFile(file);
 }
 
 void LoadConfigImageFile(const std::string& name) {
-    const int file = openImageFile(name, O_RDONLY);
-    if (file < 0) return;
-    const size_t filled = moveImage(file, pread);
+    const FileHandle file = openImageFile(name, false);
+    if (file == NoFile) return;
+    const size_t filled = readImage(file);
     std::fill(configImage.begin() + static_cast<std::ptrdiff_t>(filled), configImage.end(), 0);
-    close(file);
+    CloseFile(file);
 }
 
 void ReadBoardBytes(int32_t offset, int32_t length, uint8_t* destination) {

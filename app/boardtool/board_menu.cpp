@@ -1,14 +1,13 @@
 #include "app/boardtool/board_menu.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "board/board_open.h"
 #include "board/config_image.h"
 #include "board/dump_screens.h"
 #include "toolkit/console/console.h"
+#include "toolkit/console/file_system.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/console/screen_helpers.h"
 #include "toolkit/select/selector.h"
@@ -58,9 +57,8 @@ std::string chooseImageFile(const std::string& title, const std::string& help, i
     int clearFirst = 1;
     SelectFile(title, help, message, ImageExtension, result, mode, key, clearFirst);
     if (result.empty()) return {};
-    std::error_code gone;
-    const std::filesystem::path path = std::filesystem::absolute(result, gone);
-    return gone ? std::string() : path.string();
+    // Empty when there is no path to make: the current directory was removed meanwhile.
+    return FullPath(result);
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include "board/board_open.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/program_directory.h"
-#include "toolkit/console/terminal_console.h"
+#include "toolkit/console/system_console.h"
 
 int main() {
-    terminalConsoleOpen("boardtool");
+    SystemConsoleOpen("boardtool");
     BoardDefaults();
     consoleSetSize(80, 25);
     ChangeToProgramDirectory();

@@ -1,11 +1,11 @@
 #include "bench/console/bench_log.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include "tests/scratch_directory.h"
 
 namespace {
 
@@ -40,10 +40,8 @@ void writeBenchLog(const std::string& path, int lineCount) {
 }
 
 LongBenchLog::LongBenchLog() {
-    char pattern[] = "/tmp/rxlog-viewer-bench-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a scratch directory");
-    directory = pattern;
-    path = directory + "/SerLog.txt";
+    directory = makeScratchDirectory("rxlog-viewer-bench-").string();
+    path = (std::filesystem::path(directory) / "SerLog.txt").string();
     writeBenchLog(path, ViewerFileLines);
 }
 

@@ -1,7 +1,8 @@
 #include "app/rx_menu.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <filesystem>
 
 #include "tests/board/emulated_board.h"
 #include "toolkit/console/console.h"
@@ -139,7 +140,7 @@ TEST_F(RxMenuTest, QuitKeysLeaveTheMenu) {
 }
 
 TEST_F(RxMenuTest, ViewWithoutALogReturnsToTheMenu) {
-    ASSERT_EQ(chdir(emulatedBoardDirectory().c_str()), 0);
+    std::filesystem::current_path(emulatedBoardDirectory());
     headlessType("v");
     EXPECT_TRUE(RxMenuPass());
     EXPECT_EQ(headlessRow(1), padded("Q5V Rx Logging Menu"));

@@ -63,7 +63,7 @@ TEST_F(BindingTest, LibraryWithoutReadBBinds) {
 
 TEST_F(BindingTest, LibraryInTheWorkingDirectoryIsNeverLoaded) {
     std::string stubs = STUB_LIBRARIES "/without_ReadB";
-    ASSERT_EQ(chdir(stubs.c_str()), 0);
+    std::filesystem::current_path(stubs);
     SetProgramDirectory(std::filesystem::temp_directory_path().string());
     EXPECT_EQ(InitPcieDllAccess(), -21);
 }

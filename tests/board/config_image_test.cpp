@@ -13,6 +13,7 @@
 #include <string>
 
 #include "board/board_open.h"
+#include "tests/board/board_test_system.h"
 #include "tests/board/fake_board.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/headless_console.h"
@@ -121,7 +122,7 @@ TEST_F(ConfigImageTest, RelativeNamesResolveInTheToolsDirectory) {
     const fs::path toolDirectory = directory / "tool";
     fs::create_directories(toolDirectory);
     SetProgramDirectory(toolDirectory.string());
-    ASSERT_EQ(chdir(directory.c_str()), 0);
+    fs::current_path(directory);
     SaveConfigImageFile("board.img");
     LoadConfigImageFile("fresh.img");
     SetProgramDirectory(previous);
@@ -164,13 +165,15 @@ TEST_F(ConfigImageTest, LoadOfAReadOnlyFileReadsIt) {
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EXIT(
         {
-            if (geteuid() == 0 && setuid(65534) != 0) std::_Exit(2);
+            if (!actAsAnOrdinaryUser()) std::_Exit(2);
             LoadConfigImageFile(file.string());
             const bool loaded = std::memcmp(configImage.data(), bytes.data(), 256) == 0;
             std::_Exit(loaded ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(fileBytes(file), bytes);
+    // Windows removes no read-only file: writable again for the clean-up.
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(ConfigImageTest, LoadOfAMissingNameCreatesAnEmptyFileAndZerosTheImage) {

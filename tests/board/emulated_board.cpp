@@ -1,12 +1,11 @@
 #include "tests/board/emulated_board.h"
 
-#include <signal.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "board/board_open.h"
+#include "tests/board/board_test_system.h"
+#include "tests/scratch_directory.h"
 #include "toolkit/console/headless_console.h"
 #include "toolkit/console/program_directory.h"
 
@@ -27,31 +26,17 @@ std::vector<std::string> allTraceLines() {
     return lines;
 }
 
-// The board's register window is served from a SIGSEGV handler, which runs on the thread's
-// alternate signal stack when there is one. The tool has one (the terminal back end sets it
-// up); the headless console does not, so the tests get one too. Under Valgrind a fault in
-// SaveLog, below its log buffer, could not get its signal frame onto the main stack.
-void giveSignalsAStack() {
-    alignas(16) static char signalStack[64 * 1024];
-    stack_t stack{};
-    stack.ss_sp = signalStack;
-    stack.ss_size = sizeof signalStack;
-    sigaltstack(&stack, nullptr);
-}
-
 }  // namespace
 
 std::string emulatedBoardDirectory() {
     // The test program's own directory, where the access library was built.
     static const std::string buildDirectory = ProgramDirectory();
     if (directory.empty()) {
-        char pattern[] = "/tmp/rxlog_board_XXXXXX";
-        directory = mkdtemp(pattern);
+        directory = makeScratchDirectory("rxlog_board_").string();
         programDirectoryBefore = ProgramDirectory();
         workingDirectoryBefore = std::filesystem::current_path();
         // The tool's directory for this test: its files go here, and the library is here.
-        std::filesystem::create_symlink(buildDirectory + "/libPCIAccessDll.so",
-                                        directory + "/libPCIAccessDll.so");
+        placeBuiltLibrary(buildDirectory, directory);
         SetProgramDirectory(directory);
     }
     return directory;
@@ -60,16 +45,16 @@ std::string emulatedBoardDirectory() {
 void emulatedBoardPrepare(const EmulatedBoardOptions& options) {
     std::string dir = emulatedBoardDirectory();
     std::filesystem::remove(dir + "/trace");
-    setenv("PCIACCESS_BACKEND", "emulator", 1);
-    setenv("PCIACCESS_EMU_TRACE", options.trace ? (dir + "/trace").c_str() : "", 1);
-    setenv("PCIACCESS_LOG", (dir + "/PCIAccessDll.log").c_str(), 1);
-    setenv("PCIACCESS_EMU_SERIAL", options.serial.c_str(), 1);
-    setenv("PCIACCESS_EMU_FAIL", options.fail.c_str(), 1);
+    setBoardSetting("PCIACCESS_BACKEND", "emulator");
+    setBoardSetting("PCIACCESS_EMU_TRACE", options.trace ? dir + "/trace" : "");
+    setBoardSetting("PCIACCESS_LOG", dir + "/PCIAccessDll.log");
+    setBoardSetting("PCIACCESS_EMU_SERIAL", options.serial);
+    setBoardSetting("PCIACCESS_EMU_FAIL", options.fail);
     linesSeen = 0;
 }
 
 void emulatedBoardOpen(const EmulatedBoardOptions& options) {
-    giveSignalsAStack();
+    prepareForBoardFaults();
     emulatedBoardPrepare(options);
     headlessOpen();
     BoardDefaults();

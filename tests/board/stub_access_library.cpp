@@ -2,9 +2,9 @@
 // binding's handling of a missing entry point can be seen. Every entry point fails.
 #include "pciaccess/pci_access.h"
 
-#define STUB_ENTRY(name, ...)                                                     \
-    extern "C" __attribute__((visibility("default"))) int32_t name(__VA_ARGS__) { \
-        return -1;                                                                \
+#define STUB_ENTRY(name, ...)              \
+    extern "C" int32_t name(__VA_ARGS__) { \
+        return -1;                         \
     }
 
 STUB_ENTRY(InitPCIAccess, int32_t, int32_t, int32_t)

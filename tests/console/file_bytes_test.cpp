@@ -1,9 +1,10 @@
 #include "toolkit/console/file_bytes.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
+
+#include "tests/scratch_directory.h"
 
 namespace {
 
@@ -11,8 +12,7 @@ class FileBytesTest : public ::testing::Test {
   protected:
     std::filesystem::path dir;
     void SetUp() override {
-        char pattern[] = "/tmp/file_bytes_test_XXXXXX";
-        dir = mkdtemp(pattern);
+        dir = makeScratchDirectory("file_bytes_test_");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string writeFile(const std::string& content) {

@@ -1,13 +1,12 @@
 #include "toolkit/console/text_viewer.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "tests/scratch_directory.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/headless_console.h"
 #include "toolkit/console/key_names.h"
@@ -23,8 +22,7 @@ class TextViewerTest : public ::testing::Test {
 
     void SetUp() override {
         headlessOpen();
-        char pattern[] = "/tmp/viewer_test_XXXXXX";
-        dir = mkdtemp(pattern);
+        dir = makeScratchDirectory("viewer_test_");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 

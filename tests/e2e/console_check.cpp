@@ -9,7 +9,7 @@
 
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
-#include "toolkit/console/terminal_console.h"
+#include "toolkit/console/system_console.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ void showKey(int count, const std::string& key, const std::string& previous) {
 int main(int argc, char** argv) {
     if (argc > 1) quitMarkPath = argv[1];
     consoleSetSize(80, 25);
-    terminalConsoleOpen("console_check");
+    SystemConsoleOpen("console_check");
     consoleSetQuitHandler(noteQuit);
     drawScreen();
     std::string key;

@@ -24,11 +24,11 @@ class RxlogTest : public ::testing::Test {
     std::string toolPath(const std::string& name) const { return toolDirectory + "/" + name; }
     void writeFile(const std::string& file, const std::string& content);
     // Copies the tool and links the access library into where, and runs it from there.
-    void installToolIn(const std::string& where);
+    virtual void installToolIn(const std::string& where);
 
     // Starts the tool in a terminal of columns x rows; `environment` adds or overrides the
     // emulator's settings.
-    void start(const std::string& environment = "", int columns = 80, int rows = 25);
+    virtual void start(const std::string& environment = "", int columns = 80, int rows = 25);
     void startAtMenu(const std::string& environment = "");
     // Types a mode at the M prompt and waits for the menu to show it.
     void enterMode(const std::string& hexText);

@@ -1,6 +1,7 @@
 #include "toolkit/select/name_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 

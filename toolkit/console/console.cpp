@@ -255,6 +255,14 @@ void consoleUseBackend(const ConsoleBackend& newBackend) {
     backend = newBackend;
 }
 
+std::string consoleEnlargeRequest(const ConsoleScreen& shown, int windowColumns, int windowRows) {
+    std::string request = "Please enlarge the terminal to " + std::to_string(shown.columns) +
+                          " x " + std::to_string(shown.rows) + " (it is " +
+                          std::to_string(windowColumns) + " x " + std::to_string(windowRows) + ")";
+    request.resize(std::min(request.size(), static_cast<size_t>(std::max(windowColumns, 0))));
+    return request;
+}
+
 const ConsoleScreen& consoleScreen() {
     return screen;
 }

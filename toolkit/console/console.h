@@ -89,6 +89,8 @@ struct ConsoleBackend {
 };
 
 void consoleUseBackend(const ConsoleBackend& backend);
+// The line a back end shows instead of the screen while its window is too small to hold it.
+std::string consoleEnlargeRequest(const ConsoleScreen& screen, int windowColumns, int windowRows);
 // Adds a key code to the key queue (dropped when the queue is full) and sets the
 // key-pressed flag.
 void consoleQueueKey(int keyCode);

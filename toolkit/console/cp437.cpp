@@ -64,6 +64,10 @@ const std::string& cp437Glyph(uint8_t byte) {
     return texts[byte];
 }
 
+char16_t cp437CodePoint(uint8_t byte) {
+    return Glyphs[byte];
+}
+
 int cp437Byte(char32_t codePoint) {
     for (int byte = 1; byte < 256; ++byte) {
         if (Glyphs[byte] == codePoint) return byte;

@@ -9,6 +9,9 @@
 // (smileys, card suits, arrows, the house), 128..255 letters, box drawing and shades.
 const std::string& cp437Glyph(uint8_t byte);
 
+// The Unicode code point of the byte's glyph (0 is a blank).
+char16_t cp437CodePoint(uint8_t byte);
+
 // The byte whose glyph is the given Unicode code point, or -1 when there is none.
 // Byte 0 is never returned (the blank is byte 32).
 int cp437Byte(char32_t codePoint);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "toolkit/console/file_system.h"
+
 namespace {
 
 // A search reads the file in blocks of this size, carrying the last bytes of one block
@@ -11,7 +13,7 @@ constexpr int64_t SearchBlock = 65536;
 }  // namespace
 
 bool fileBytesOpen(const std::string& path, FileBytes& file) {
-    file.stream.open(path, std::ios::binary);
+    file.stream.open(SystemPath(path), std::ios::binary);
     if (!file.stream) return false;
     file.stream.seekg(0, std::ios::end);
     file.size = std::max<int64_t>(file.stream.tellg(), 0);

@@ -1,8 +1,8 @@
 #pragma once
 // A file's bytes as they are, read at any offset and searched from any offset on, for the
 // viewer's hex view: only the bytes asked for are read, so a file of any size is shown
-// whole without being held in memory. Plain standard-library streams, nothing of the
-// operating system's own.
+// whole without being held in memory. Plain standard-library streams, opened by the name
+// the file system gives (file_system.h).
 #include <cstdint>
 #include <fstream>
 #include <string>

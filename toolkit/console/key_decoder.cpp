@@ -4,11 +4,12 @@
 
 #include "toolkit/console/console.h"
 #include "toolkit/console/cp437.h"
+#include "toolkit/console/pc_keys.h"
 
 namespace {
 
 constexpr uint8_t Esc = 0x1B;
-constexpr int NoKey = -1;
+constexpr int NoKey = PcNoKey;
 constexpr int MaxParameter = 9999;
 
 // One decoding step: the number of pending bytes used and the key they make (NoKey for
@@ -24,64 +25,15 @@ int extended(int scan) {
     return ConsoleExtendedKey + scan;
 }
 
-// The scan codes of one key plain and under each modifier, as the PC keyboard has them.
-struct KeyCodes {
-    int plain;
-    int shift;
-    int ctrl;
-    int alt;
-};
-constexpr KeyCodes Home{71, 71, 119, 151};
-constexpr KeyCodes Up{72, 72, 141, 152};
-constexpr KeyCodes PgUp{73, 73, 132, 153};
-constexpr KeyCodes Left{75, 75, 115, 155};
-constexpr KeyCodes Right{77, 77, 116, 157};
-constexpr KeyCodes End{79, 79, 117, 159};
-constexpr KeyCodes Down{80, 80, 145, 160};
-constexpr KeyCodes PgDn{81, 81, 118, 161};
-constexpr KeyCodes Ins{82, 82, 146, 162};
-constexpr KeyCodes Del{83, 83, 147, 163};
-constexpr KeyCodes NoCodes{0, 0, 0, 0};
-
-KeyCodes functionKey(int number) {
-    if (number <= 10) return {58 + number, 83 + number, 93 + number, 103 + number};
-    return {122 + number, 124 + number, 126 + number, 128 + number};
-}
-
 // The modifier parameter of a sequence is 1 + the sum of these bits.
 constexpr int ShiftBit = 1;
 constexpr int AltBit = 2;
 constexpr int CtrlBit = 4;
 constexpr int MetaBit = 8;
 
-// The PC has no codes for combinations, so the strongest modifier wins: Alt (or Meta),
-// then Ctrl, then Shift.
-int withModifiers(const KeyCodes& codes, int modifier) {
-    if (codes.plain == 0) return NoKey;
+int withModifiers(const PcKeyCodes& codes, int modifier) {
     int bits = modifier > 1 ? modifier - 1 : 0;
-    if (bits & (AltBit | MetaBit)) return extended(codes.alt);
-    if (bits & CtrlBit) return extended(codes.ctrl);
-    if (bits & ShiftBit) return extended(codes.shift);
-    return extended(codes.plain);
-}
-
-// Alt+key: letters (also with Ctrl or Shift), digits, minus and equals have Alt codes;
-// any other key arrives without the Alt.
-int altKey(int key) {
-    static constexpr char letterRows[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
-    constexpr int firstRowScan = 16;
-    bool ctrlLetter = key >= 1 && key <= 26 && key != 8 && key != 9 && key != 10 && key != 13;
-    int letter = ctrlLetter ? 'a' + key - 1 : key | 0x20;
-    if (ctrlLetter || (letter >= 'a' && letter <= 'z')) {
-        for (int i = 0; i < static_cast<int>(sizeof letterRows); ++i) {
-            if (letterRows[i] == letter) return extended(firstRowScan + i);
-        }
-    }
-    if (key >= '1' && key <= '9') return extended(120 + key - '1');
-    if (key == '0') return extended(129);
-    if (key == '-') return extended(130);
-    if (key == '=') return extended(131);
-    return key;
+    return pcKeyWithModifiers(codes, bits & ShiftBit, bits & CtrlBit, bits & (AltBit | MetaBit));
 }
 
 // A control byte or ASCII character on its own. Backspace sends 127 or 8, both the
@@ -168,53 +120,53 @@ Parameters parseParameters(std::string_view body) {
     return params;
 }
 
-KeyCodes letterCodes(char final) {
+PcKeyCodes letterCodes(char final) {
     switch (final) {
         case 'A':
-            return Up;
+            return PcUp;
         case 'B':
-            return Down;
+            return PcDown;
         case 'C':
-            return Right;
+            return PcRight;
         case 'D':
-            return Left;
+            return PcLeft;
         case 'H':
-            return Home;
+            return PcHome;
         case 'F':
-            return End;
+            return PcEnd;
         case 'P':
         case 'Q':
         case 'R':
         case 'S':
-            return functionKey(final - 'P' + 1);
+            return pcFunctionKey(final - 'P' + 1);
         default:
-            return NoCodes;
+            return PcNoCodes;
     }
 }
 
-KeyCodes tildeCodes(int number) {
+PcKeyCodes tildeCodes(int number) {
     switch (number) {
         case 1:
         case 7:
-            return Home;
+            return PcHome;
         case 2:
-            return Ins;
+            return PcIns;
         case 3:
-            return Del;
+            return PcDel;
         case 4:
         case 8:
-            return End;
+            return PcEnd;
         case 5:
-            return PgUp;
+            return PcPgUp;
         case 6:
-            return PgDn;
+            return PcPgDn;
         default:
             break;
     }
-    if (number >= 11 && number <= 15) return functionKey(number - 10);
-    if (number >= 17 && number <= 21) return functionKey(number - 11);
-    if (number == 23 || number == 24) return functionKey(number - 12);
-    return NoCodes;
+    if (number >= 11 && number <= 15) return pcFunctionKey(number - 10);
+    if (number >= 17 && number <= 21) return pcFunctionKey(number - 11);
+    if (number == 23 || number == 24) return pcFunctionKey(number - 12);
+    return PcNoCodes;
 }
 
 // The keypad in application mode: ESC O and a final byte. Enter gives 13 as the main
@@ -231,7 +183,7 @@ int sequenceKey(std::string_view body, char final, bool ss3) {
     Parameters params = parseParameters(body);
     if (!params.keyLike) return NoKey;
     if (ss3 && keypadKey(final) != NoKey) return keypadKey(final);
-    if (!ss3 && final == 'Z') return extended(15);
+    if (!ss3 && final == 'Z') return extended(PcShiftTabScan);
     if (!ss3 && final == '~')
         return withModifiers(tildeCodes(params.first), params.count >= 2 ? params.last : 1);
     return withModifiers(letterCodes(final), params.last);
@@ -254,7 +206,7 @@ Step decodeSequence(const std::string& in, size_t pos) {
         // Broken off by a byte that belongs to no sequence: right after ESC [ or ESC O
         // that was Alt+[ or Alt+O; later the started sequence is dropped. The byte
         // itself is decoded on its own.
-        if (end == pos + 2) return {2, altKey(in[pos + 1])};
+        if (end == pos + 2) return {2, pcAltKey(in[pos + 1])};
         return {end - pos, NoKey};
     }
     size_t length = end + 1 - pos;
@@ -267,7 +219,7 @@ Step decodeSequence(const std::string& in, size_t pos) {
         char letter = in[pos + length];
         bool linuxFunction = final == '[' && letter >= 'A' && letter <= 'E';
         return {length + extra,
-                linuxFunction ? extended(functionKey(letter - 'A' + 1).plain) : NoKey};
+                linuxFunction ? extended(pcFunctionKey(letter - 'A' + 1).plain) : NoKey};
     }
     return {length, sequenceKey(body, static_cast<char>(final), ss3)};
 }
@@ -280,7 +232,7 @@ Step decodeAt(const std::string& in, size_t pos) {
     if (next == Esc) return {1, Esc};  // Esc pressed twice
     Step step = decodePlain(in, pos + 1);
     if (step.length == 0) return NeedMore;
-    return {step.length + 1, step.key == NoKey ? NoKey : altKey(step.key)};
+    return {step.length + 1, step.key == NoKey ? NoKey : pcAltKey(step.key)};
 }
 
 // Bytes that were waiting for more and waited long enough. ESC and one more byte is
@@ -289,7 +241,7 @@ Step decodeAt(const std::string& in, size_t pos) {
 Step decodeStale(const std::string& in, size_t pos) {
     auto byte = static_cast<uint8_t>(in[pos]);
     if (byte != Esc) return {1, byte};
-    if (in.size() - pos == 2) return {2, altKey(plainKey(static_cast<uint8_t>(in[pos + 1])))};
+    if (in.size() - pos == 2) return {2, pcAltKey(plainKey(static_cast<uint8_t>(in[pos + 1])))};
     return {1, Esc};
 }
 

@@ -1,20 +1,11 @@
 #include "toolkit/console/program_directory.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <system_error>
+#include "toolkit/console/file_system.h"
 
 namespace {
 
-std::string executableDirectory() {
-    std::error_code error;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : exe.parent_path().string();
-}
-
 std::string& programDirectory() {
-    static std::string directory = executableDirectory();
+    static std::string directory = ExecutableDirectory();
     return directory;
 }
 
@@ -30,7 +21,6 @@ void SetProgramDirectory(const std::string& directory) {
 
 void ChangeToProgramDirectory() {
     const std::string& directory = ProgramDirectory();
-    if (!directory.empty() && chdir(directory.c_str()) != 0) {
-        // Ignored: relative names then refer to whatever directory is current.
-    }
+    // A failure is ignored: relative names then refer to whatever directory is current.
+    if (!directory.empty()) ChangeDirectory(directory);
 }

@@ -3,7 +3,7 @@
 // loads the board access library from there.
 #include <string>
 
-// Found from /proc/self/exe the first time it is asked for.
+// Found from the system (ExecutableDirectory) the first time it is asked for.
 const std::string& ProgramDirectory();
 // Points the tool at another directory (tests keep their files apart this way).
 void SetProgramDirectory(const std::string& directory);

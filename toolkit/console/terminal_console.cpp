@@ -20,6 +20,7 @@
 #include "toolkit/console/cp437.h"
 #include "toolkit/console/key_decoder.h"
 #include "toolkit/console/screen_render.h"
+#include "toolkit/console/system_console.h"
 
 namespace {
 
@@ -268,12 +269,8 @@ bool screenFits(const ConsoleScreen& screen) {
 void showEnlargeRequest(const ConsoleScreen& screen) {
     if (enlargeRequestShown) return;
     enlargeRequestShown = true;
-    std::string request = "Please enlarge the terminal to " + std::to_string(screen.columns) +
-                          " x " + std::to_string(screen.rows) + " (it is " +
-                          std::to_string(terminalColumns) + " x " + std::to_string(terminalRows) +
-                          ")";
-    request.resize(std::min(request.size(), static_cast<size_t>(terminalColumns)));
-    writeText("\x1b[0m\x1b[2J\x1b[H" + request);
+    writeText("\x1b[0m\x1b[2J\x1b[H" +
+              consoleEnlargeRequest(screen, terminalColumns, terminalRows));
     screenViewForget(view);
 }
 
@@ -414,4 +411,8 @@ void terminalConsoleOpen(const std::string& programName) {
     readSize();
     growToFit(consoleScreen());
     terminalPresent(consoleScreen());
+}
+
+void SystemConsoleOpen(const std::string& programName) {
+    terminalConsoleOpen(programName);
 }

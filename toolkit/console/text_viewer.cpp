@@ -1,17 +1,12 @@
 #include "toolkit/console/text_viewer.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <optional>
 #include <string_view>
 
 #include "toolkit/console/console.h"
 #include "toolkit/console/file_bytes.h"
+#include "toolkit/console/file_system.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/console/screen_helpers.h"
 #include "toolkit/console/viewer_rows.h"
@@ -38,29 +33,30 @@ const std::string KeyFind{"/"};
 const std::string KeyNext{"N"};  // n as well: the viewer upper-cases its keys
 
 // The directory entry a name refers to: the file of exactly that name, else one whose
-// file-name part matches it without regard to case; only ordinary, visible files count.
+// file-name part matches it without regard to case; only ordinary, visible files count
+// (read-only and archive are the attributes they may carry).
 std::optional<std::string> findFile(const std::string& name) {
     if (name.find_first_of("*?") != std::string::npos) return std::nullopt;
-    size_t slash = name.rfind('/');
-    std::string directory = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    if (base.empty() || base[0] == '.') return std::nullopt;
-    struct stat exact;
-    if (stat(name.c_str(), &exact) == 0 && S_ISREG(exact.st_mode)) return name;
-    DIR* dir = opendir(directory.c_str());
-    if (!dir) return std::nullopt;
-    std::optional<std::string> found;
-    while (dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, base.c_str()) != 0) continue;
-        std::string path = (slash == std::string::npos ? "" : directory) + entry->d_name;
-        struct stat info;
-        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            found = path;
-            break;
-        }
-    }
-    closedir(dir);
-    return found;
+    size_t separator = name.rfind(PathSeparator);
+    bool here = separator == std::string::npos;
+    std::string directory = here ? "." : name.substr(0, separator + 1);
+    std::string base = here ? name : name.substr(separator + 1);
+    if (base.empty()) return std::nullopt;
+    const std::string upperBase = KeyUpper(base);
+    std::optional<std::string> exact, caseVariant;
+    ForEachDirEntry(
+        directory, [&](const std::string& entry) { return KeyUpper(entry) == upperBase; },
+        [&](const std::string& entry, int attributes) {
+            if ((attributes & ~(AttrReadOnly | AttrArchive)) != 0) return true;
+            std::string path = (here ? "" : directory) + entry;
+            if (entry == base) {
+                exact = path;
+                return false;
+            }
+            if (!caseVariant) caseVariant = path;
+            return true;
+        });
+    return exact ? exact : caseVariant;
 }
 
 // The lines of a file and the offset in the file where each starts, both numbered from 1.
@@ -80,14 +76,15 @@ void storeLine(FileLines& file, std::string line, int64_t start) {
 // before it goes with it.
 FileLines readLines(const std::string& path) {
     FileLines file{std::vector<std::string>(1), std::vector<int64_t>(1)};  // numbered from 1
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return file;
+    FileHandle input = OpenFileForReading(path);
+    if (input == NoFile) return file;
     std::string current;
     int64_t lineStart = 0;
     int64_t bufferStart = 0;  // the file offset of buffer[0]
     char buffer[65536];
-    ssize_t got;
-    while (file.lines.size() <= MaxFileLines && (got = read(fd, buffer, sizeof buffer)) > 0) {
+    int64_t got;
+    while (file.lines.size() <= MaxFileLines &&
+           (got = ReadFromFile(input, buffer, sizeof buffer)) > 0) {
         const char* bufferEnd = buffer + got;
         for (const char* p = buffer; p < bufferEnd && file.lines.size() <= MaxFileLines;) {
             const char* end = std::find(p, bufferEnd, '\n');
@@ -102,7 +99,7 @@ FileLines readLines(const std::string& path) {
         }
         bufferStart += got;
     }
-    close(fd);
+    CloseFile(input);
     if (!current.empty() && file.lines.size() <= MaxFileLines)
         storeLine(file, std::move(current), lineStart);
     return file;

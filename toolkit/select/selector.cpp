@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <system_error>
 
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
@@ -194,8 +192,7 @@ bool finish(const std::string& chosen, std::string& result) {
 // A change the file system refuses (a missing directory, a name that is no directory such as
 // the overflow marker) leaves the current directory as it was; nothing is reported.
 void changeDirectory(const std::string& path) {
-    std::error_code refused;
-    std::filesystem::current_path(path, refused);
+    if (!path.empty()) ChangeDirectory(path);
 }
 
 // Where Enter on a directory entry leads: "." to the root, ".." to the parent, any other entry
@@ -203,7 +200,7 @@ void changeDirectory(const std::string& path) {
 // a directory removed while it was shown (it has no path any more) ".." still leads to the
 // parent and a subdirectory nowhere.
 std::string directoryOfEntry(const std::string& entry) {
-    return entry == "." ? "/" : entry;
+    return entry == "." ? RootOfDirectory(CurrentDirPath()) : entry;
 }
 
 // A choice is made only in a directory that is still there. One removed while it was shown
@@ -277,9 +274,7 @@ void newDirectory(SelectorCall& call) {
     drawDirs(call, 0);
     std::string name = askName(" Make New dir:", 2);
     const std::string here = CurrentDirPath();
-    std::error_code refused;
-    if (!name.empty() && !here.empty())
-        std::filesystem::create_directory(JoinPath(here, name), refused);
+    if (!name.empty() && !here.empty()) MakeDirectory(JoinPath(here, name));
     call.reread = true;
     backToDarkScreen();
 }
@@ -343,8 +338,8 @@ bool actOnKey(SelectorCall& call, const std::string& extension, std::string& res
             typeAhead(call, key);
             return false;
         }
-        // A letter goes to the root, as it went to a drive's root; a digit only re-reads.
-        if (isLetter(key)) changeDirectory("/");
+        // A letter goes to the root of that drive; a digit only re-reads.
+        if (isLetter(key)) changeDirectory(DriveRoot(key[0]));
         call.reread = true;
     } else if (key == KeyEsc) {
         return finish("", result);

@@ -1,0 +1,120 @@
+// The log save on Windows, on our emulator DLL: SerLog.txt beside the tool, and a failure to
+// put it in place (another program holding the log, a folder of that name) shown with the
+// system's reason while the previous log stays whole.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "app/log_file.h"
+#include "app/rx_window.h"
+#include "tests/board/emulated_board.h"
+#include "toolkit/console/file_system.h"
+#include "toolkit/console/headless_console.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+class WindowsSaveLogTest : public ::testing::Test {
+  protected:
+    // A serial line carrying every byte value, fed in fast enough to fill the ring at once.
+    void SetUp() override {
+        dir = emulatedBoardDirectory();
+        std::string stream;
+        for (int i = 0; i < 256; ++i)
+            stream += static_cast<char>(i);
+        std::ofstream(dir / "serial.bin", std::ios::binary) << stream;
+        emulatedBoardOpen({(dir / "serial.bin").string(), ""});
+        logPath = dir / LogFileName;
+        SetBaudRate("125000000");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ReadCountWord();  // the logger takes in what arrived
+        emulatedBoardAccesses();
+    }
+    void TearDown() override { emulatedBoardClose(); }
+
+    // Files a save left behind beside the log.
+    std::vector<std::string> partialFiles() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind(std::string(LogFileName) + ".", 0) == 0) names.push_back(name);
+        }
+        return names;
+    }
+    // The alert's text for a failure to put a file where the log is.
+    std::string reasonForReplacing() {
+        std::ofstream(dir / "probe", std::ios::binary) << "probe";
+        EXPECT_FALSE(PutFileInPlace((dir / "probe").string(), logPath.string()));
+        std::string reason = FileErrorText(LastFileError());
+        fs::remove(dir / "probe");
+        return (" SerLog.txt not saved: " + reason).substr(0, 78);  // what the alert row holds
+    }
+
+    fs::path dir;
+    fs::path logPath;
+};
+
+TEST_F(WindowsSaveLogTest, WritesTheLogBesideTheTool) {
+    SaveLog(0x03);
+    std::string file = readFile(logPath);
+    ASSERT_EQ(file.size(), 8243u);
+    EXPECT_TRUE(std::regex_match(
+        file.substr(0, 51),
+        std::regex(R"(Serial Line Log \d\d-\d\d-\d{4} \d\d:\d\d:\d\d RdCnt=0/00256\r\n)")))
+        << file.substr(0, 51);
+    EXPECT_EQ(static_cast<unsigned char>(file[51 + 255]), 255);
+    EXPECT_EQ(file.substr(51 + 256), std::string(LogBytes - 256, '\0'));
+    EXPECT_EQ(headlessRow(24), std::string(80, ' '));  // a good save shows nothing
+    EXPECT_EQ(partialFiles(), std::vector<std::string>{});
+}
+
+// Another program holds the log open without letting it be replaced.
+TEST_F(WindowsSaveLogTest, ALogHeldOpenElsewhereStaysWholeAndTheReasonIsShown) {
+    SaveLog(0x01);
+    std::string previous = readFile(logPath);
+    ASSERT_EQ(previous.size(), 8243u);
+    HANDLE holder = CreateFileW(logPath.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    std::string alert = reasonForReplacing();
+    emulatedBoardAccesses();
+    headlessSetStallLimit(100);
+    EXPECT_THROW(SaveLog(0x01), std::runtime_error);  // the alert is still waiting for a key
+    CloseHandle(holder);
+    EXPECT_EQ(headlessText(24, 2, static_cast<int>(alert.size())), alert);
+    EXPECT_EQ(headlessBg(24, 2), 12);
+    EXPECT_EQ(headlessFg(24, 2), 15);
+    EXPECT_EQ(readFile(logPath), previous);
+    EXPECT_EQ(emulatedBoardAccesses().back(), "W 1B350 01");
+    EXPECT_EQ(partialFiles(), std::vector<std::string>{});
+}
+
+TEST_F(WindowsSaveLogTest, AFolderOfTheLogsNameIsReportedAndTheModeRestored) {
+    fs::create_directory(logPath);
+    std::string alert = reasonForReplacing();
+    emulatedBoardAccesses();
+    headlessSetStallLimit(100);
+    EXPECT_THROW(SaveLog(0x04), std::runtime_error);
+    EXPECT_EQ(headlessText(24, 2, static_cast<int>(alert.size())), alert);
+    EXPECT_TRUE(fs::is_directory(logPath));
+    EXPECT_EQ(emulatedBoardAccesses().back(), "W 1B350 04");
+    EXPECT_EQ(partialFiles(), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "tests/e2e/windows_tool_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string WindowsBin = WINDOWS_BUILD "/bin";
+const std::string Wine = WINE_SCRIPT;
+// Wine's first start in a fresh prefix, on a busy machine, takes its time.
+constexpr int WineStartMs = 60000;
+
+void copyFromBuild(const std::string& file, const std::string& to) {
+    if (!fs::exists(file))
+        throw std::runtime_error(file +
+                                 " is missing: build the Windows tools first (make windows)");
+    fs::copy_file(file, to, fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+std::string windowsPath(const std::string& linuxPath) {
+    std::string path = "Z:" + linuxPath;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+void WindowsToolTest::installToolIn(const std::string& where) {
+    toolDirectory = where;
+    copyFromBuild(WindowsBin + "/" + tool, toolPath(tool));
+    if (library.empty()) library = WindowsBin + "/emulator/PCIAccessDll.dll";
+    if (library != "none") copyFromBuild(library, toolPath("PCIAccessDll.dll"));
+}
+
+void WindowsToolTest::start(const std::string& environment, int columns, int rows) {
+    std::string command =
+        "PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none PCIACCESS_EMU_TRACE=" +
+        shellQuote(path("trace")) + " " + environment + " " + shellQuote(Wine) + " " +
+        shellQuote(WindowsBin + "/console_witness.exe") + " " +
+        shellQuote(windowsPath(path("console-before"))) + " " +
+        shellQuote(windowsPath(path("console-after"))) + " " +
+        shellQuote(windowsPath(toolPath(tool))) + " " + toolArguments;
+    session =
+        std::make_unique<TmuxSession>(command, recordTerminalModes(path("mode")), columns, rows);
+    ASSERT_TRUE(session->waitUntil([&] { return fs::exists(path("console-before")); }, WineStartMs))
+        << session->text();
+}
+
+void WindowsToolTest::startAtMenu(const std::string& environment) {
+    start(environment);
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->line(1) == RxlogMenuRows.front() &&
+               session->line(10) == RxlogMenuRows.back() && session->cursor().row == 22;
+    })) << session->text();
+}
+
+std::string WindowsToolTest::consoleBefore() const {
+    return readFile(path("console-before"));
+}
+
+std::string WindowsToolTest::consoleAfter() const {
+    return readFile(path("console-after"));
+}
+
+std::string WindowsToolTest::consoleState(const std::string& record) {
+    return record.substr(0, record.find("text:\n"));
+}
+
+// The console the witness found has its line on row 1 and the cursor on row 2: lines the
+// tool keeps after its end come there, one a row, and the cursor below them.
+void WindowsToolTest::expectEndedAndGivenBack(const std::vector<std::string>& keptLines) {
+    expectEndedAndRestored();
+    std::string before = consoleBefore();
+    const std::string cursorBefore = "\ncursor 0,1 ";
+    const std::string witness = "text:\nconsole witness: the screen before the program\n";
+    size_t cursor = before.find(cursorBefore);
+    size_t text = before.find(witness);
+    ASSERT_TRUE(cursor != std::string::npos && text != std::string::npos) << before;
+    // A line longer than the console's 80 columns goes on in the next row.
+    std::vector<std::string> rows;
+    for (const std::string& line : keptLines) {
+        for (size_t at = 0; at == 0 || at < line.size(); at += 80)
+            rows.push_back(line.substr(at, 80));
+    }
+    std::string expected = before;
+    size_t rowsAfter = text + witness.size();
+    for (const std::string& row : rows) {
+        ASSERT_EQ(expected.compare(rowsAfter, 1, "\n"), 0) << "row not empty: " << before;
+        expected.replace(rowsAfter, 1, row + "\n");
+        rowsAfter += row.size() + 1;
+    }
+    expected.replace(cursor, cursorBefore.size(),
+                     "\ncursor 0," + std::to_string(1 + rows.size()) + " ");
+    EXPECT_EQ(consoleAfter(), expected);
+}

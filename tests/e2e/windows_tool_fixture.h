@@ -1,0 +1,39 @@
+#pragma once
+// The Windows build's tools (make windows) under Wine in a real terminal, against our
+// emulator DLL, for the end-to-end tests. The tool runs from a copy in the test's directory
+// beside a copy of the DLL, started by console_witness (console_witness_windows.cpp), which
+// records the Windows console before the tool starts and after it ends. Windows sees the
+// test's directory on drive Z:, where Wine puts the Linux root.
+#include <string>
+#include <vector>
+
+#include "tests/e2e/rxlog_fixture.h"
+
+// The Windows path of a Linux path: "/tmp/x/a.txt" is "Z:\tmp\x\a.txt".
+std::string windowsPath(const std::string& linuxPath);
+
+class WindowsToolTest : public RxlogTest {
+  protected:
+    void installToolIn(const std::string& where) override;
+    void start(const std::string& environment = "", int columns = 80, int rows = 25) override;
+    // Starts rxlog and waits until the whole menu is on the screen, the cursor on row 22: Wine
+    // draws the screen in pieces, and the first key goes in once it has all of it.
+    void startAtMenu(const std::string& environment = "");
+
+    // The console as the witness recorded it before the tool and after it: the screen
+    // buffer's size, window, cursor, colours and modes, then "text:" and its rows.
+    std::string consoleBefore() const;
+    std::string consoleAfter() const;
+    // The part of a record before its text.
+    static std::string consoleState(const std::string& record);
+    // The tool has ended with status 0 and left the terminal and the Windows console as they
+    // were, but for the lines it keeps for after its end (a start-up failure's), written into
+    // the console below what it showed.
+    void expectEndedAndGivenBack(const std::vector<std::string>& keptLines = {});
+
+    // Which program of the Windows build runs, with what arguments (Windows paths).
+    std::string tool = "rxlog.exe";
+    std::string toolArguments;
+    // The access library copied beside it; empty for none.
+    std::string library;
+};

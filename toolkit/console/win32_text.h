@@ -1,0 +1,9 @@
+#pragma once
+// The tools' byte strings on Windows are code page 437, the console's own characters; the
+// Windows API speaks UTF-16. Bytes 0..127 are ASCII, 128..255 the code page's letters, box
+// drawing and shades, as Windows itself converts code page 437.
+#include <string>
+
+std::wstring WideText(const std::string& bytes);
+// A character code page 437 lacks becomes '?'; the result is false when that happened.
+bool NarrowText(const std::wstring& text, std::string& bytes);
