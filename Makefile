@@ -18,8 +18,8 @@ build/asan/build.ninja:
 	$(CMAKE) --preset asan
 
 run: build/run/build.ninja
-	$(CMAKE) --build --preset run --target rxlog boardtool PCIAccessDll
-	cd build/run/bin && PCIACCESS_BACKEND=emulator ./rxlog
+	$(CMAKE) --build --preset run --target rxlog boardtool rxlogctl PCIAccessDll
+	cd build/run/bin && PCIACCESS_BACKEND=emulator RXLOG_LOCK_DIR=$(CURDIR)/build/run ./rxlog
 
 # The packages first, then the test runs one after the other.
 # Files the build makes are writable by their owner alone (umask 022): run as root, the tools

@@ -15,6 +15,7 @@ namespace {
 
 // A file being written, or the reason it could not be.
 struct LogWriter {
+    std::string path;
     std::string tempName;
     int fd = -1;
     int error = 0;
@@ -28,12 +29,12 @@ void fail(LogWriter& writer) {
 // uses more than one.
 constexpr int TempNameTries = 100;
 
-// "SerLog.txt.<16 random hexadecimal digits>.tmp": nobody can put anything at the name in
-// advance. Empty, with errno set, when the system gives no random bytes.
-std::string randomTempName() {
+// "SerLog.txt.<16 random hexadecimal digits>.tmp" beside the file: nobody can put anything
+// at the name in advance. Empty, with errno set, when the system gives no random bytes.
+std::string randomTempName(const std::string& path) {
     unsigned char random[8];
     if (getentropy(random, sizeof random) != 0) return {};
-    std::string name = std::string(LogFileName) + ".";
+    std::string name = path + ".";
     for (unsigned char byte : random) {
         name += "0123456789ABCDEF"[byte >> 4];
         name += "0123456789ABCDEF"[byte & 15];
@@ -49,7 +50,7 @@ std::string randomTempName() {
 // the log can turn the save into a write to another file.
 void openBeside(LogWriter& writer) {
     for (int tries = 0; tries < TempNameTries; ++tries) {
-        writer.tempName = randomTempName();
+        writer.tempName = randomTempName(writer.path);
         if (writer.tempName.empty()) break;
         writer.fd = open(writer.tempName.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -78,7 +79,8 @@ void finish(LogWriter& writer) {
     if (writer.fd < 0) return;
     if (writer.error == 0 && fsync(writer.fd) != 0) fail(writer);
     if (close(writer.fd) != 0) fail(writer);
-    if (writer.error == 0 && rename(writer.tempName.c_str(), LogFileName) != 0) fail(writer);
+    if (writer.error == 0 && rename(writer.tempName.c_str(), writer.path.c_str()) != 0)
+        fail(writer);
     if (writer.error != 0) unlink(writer.tempName.c_str());
 }
 
@@ -90,26 +92,40 @@ std::string LogHeader(const std::tm& localTime, uint16_t countWord) {
     return std::string("Serial Line Log ") + stamp + " RdCnt=" + CountText(countWord) + "\r\n";
 }
 
-void SaveLog(uint8_t mode) {
-    uint16_t countWord = BeginReadOut(mode);
-    ChangeToProgramDirectory();
-    LogWriter writer;
-    openBeside(writer);
+LogCapture ReadOutLog(uint8_t mode) {
+    LogCapture capture{};
+    capture.countWord = BeginReadOut(mode);
     std::time_t now = std::time(nullptr);
     std::tm localTime{};
     localtime_r(&now, &localTime);
-    std::string header = LogHeader(localTime, countWord);
-    writeAll(writer, header.data(), header.size());
-    // Every byte is read out of the logger whether or not the file takes it.
-    char log[LogBytes];
-    for (char& byte : log)
-        byte = static_cast<char>(ReadLogByte());
-    writeAll(writer, log, sizeof log);
-    finish(writer);
+    capture.bytes = LogHeader(localTime, capture.countWord);
+    // Every byte is read out of the logger, whatever becomes of the file.
+    capture.bytes.reserve(capture.bytes.size() + LogBytes);
+    for (int i = 0; i < LogBytes; ++i)
+        capture.bytes += static_cast<char>(ReadLogByte());
     EndReadOut(mode);
-    if (writer.error != 0) {
-        std::string message =
-            std::string(LogFileName) + " not saved: " + std::strerror(writer.error);
+    return capture;
+}
+
+int ReplaceLogFile(const std::string& path, const std::string& bytes) {
+    LogWriter writer;
+    writer.path = path;
+    openBeside(writer);
+    writeAll(writer, bytes.data(), bytes.size());
+    finish(writer);
+    return writer.error;
+}
+
+std::string LogNotSavedText(const std::string& name, int error) {
+    return name + " not saved: " + std::strerror(error);
+}
+
+void SaveLog(uint8_t mode) {
+    LogCapture capture = ReadOutLog(mode);
+    ChangeToProgramDirectory();
+    int error = ReplaceLogFile(LogFileName, capture.bytes);
+    if (error != 0) {
+        std::string message = LogNotSavedText(LogFileName, error);
         ErrorAlert(message);
     }
 }

@@ -65,6 +65,9 @@ void emulatedBoardPrepare(const EmulatedBoardOptions& options) {
     setenv("PCIACCESS_LOG", (dir + "/PCIAccessDll.log").c_str(), 1);
     setenv("PCIACCESS_EMU_SERIAL", options.serial.c_str(), 1);
     setenv("PCIACCESS_EMU_FAIL", options.fail.c_str(), 1);
+    // Each test's emulated board is a board of its own: tests running side by side, and the
+    // tools on this PC, must not find it in use.
+    setenv("RXLOG_LOCK_DIR", dir.c_str(), 1);
     linesSeen = 0;
 }
 
