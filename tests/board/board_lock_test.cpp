@@ -130,7 +130,9 @@ TEST_F(BoardLockTest, AnotherProgramsLockMeansInUseUntilItIsKilled) {
 TEST_F(BoardLockTest, HeldByThisProgramItIsTakenAgainAtOnce) {
     ASSERT_EQ(lock(), LockAttempt::Taken);
     EXPECT_EQ(lock(), LockAttempt::Taken);
-    EXPECT_EQ(startHolder(), 0) << "no other program gets it meanwhile";
+    pid_t intruder = startHolder();
+    EXPECT_EQ(intruder, 0) << "no other program gets it meanwhile";
+    endHolder(intruder);
     UnlockBoard();
     pid_t holder = startHolder();
     EXPECT_GT(holder, 0);

@@ -441,14 +441,16 @@ TEST_F(RxlogctlTest, RxlogAndBoardtoolRefuseAHeldBoardAtStartUp) {
                 shellQuote(path(tool + "-trace")) + " RXLOG_LOCK_DIR=" + shellQuote(directory) +
                 " " + shellQuote(toolPath(tool)),
             recordTerminalModes(path(tool + "-mode")));
+        // The reason is longer than the test's 80 columns: it goes on on row 3.
+        const std::string reason = "rxlog, boardtool or rxlogctl holds " + lockPath();
         ASSERT_TRUE(second.waitForLine(1, "Board In Use By Another Program")) << second.text();
-        EXPECT_EQ(second.line(2), "rxlog, boardtool or rxlogctl holds " + lockPath());
+        EXPECT_EQ(second.line(2) + second.line(3), reason);
         EXPECT_FALSE(second.waitUntil([&] { return second.commandStatus() >= 0; }, 1000))
             << "waits for a key";
         second.sendText("k");
         ASSERT_TRUE(second.waitForAfterCommand()) << second.text();
         EXPECT_EQ(second.line(1), "Board In Use By Another Program") << second.text();
-        EXPECT_EQ(second.line(2), "rxlog, boardtool or rxlogctl holds " + lockPath());
+        EXPECT_EQ(second.line(2) + second.line(3), reason);
         EXPECT_EQ(second.terminalLeftWrong(path(tool + "-mode")), Lines{});
         second.releasePane();
         ASSERT_TRUE(second.waitForExit());
