@@ -1,8 +1,11 @@
 // rxlogctl against the emulated board: each command's register accesses next to those of
 // rxlog's menu key in a real terminal, the log on standard output, the JSON reports, every
 // failure's status and reason, and the board's lock between two programs at once.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -56,13 +59,14 @@ class RxlogctlTest : public RxlogTest {
         std::string out = path("out" + id);
         std::string err = path("err" + id);
         // The arguments' own redirections come after these, so they win.
-        std::string command = "cd " + shellQuote(path("work")) +
-                              " && env PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none "
-                              "PCIACCESS_EMU_TRACE=" +
-                              shellQuote(path(traceName)) +
-                              " RXLOG_LOCK_DIR=" + shellQuote(directory) + " " + environment + " " +
-                              shellQuote(toolPath("rxlogctl")) + " >" + shellQuote(out) + " 2>" +
-                              shellQuote(err) + " " + arguments;
+        // The shell puts its process id into pid<id>, then becomes rxlogctl.
+        std::string command =
+            "cd " + shellQuote(path("work")) + " && echo $$ >" + shellQuote(path("pid" + id)) +
+            " && exec env PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none "
+            "PCIACCESS_EMU_TRACE=" +
+            shellQuote(path(traceName)) + " RXLOG_LOCK_DIR=" + shellQuote(directory) + " " +
+            environment + " " + shellQuote(toolPath("rxlogctl")) + " >" + shellQuote(out) + " 2>" +
+            shellQuote(err) + " " + arguments;
         int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readFile(out),
                 readFile(err)};
@@ -226,6 +230,47 @@ TEST_F(RxlogctlTest, HelpAndVersionNeedNoBoard) {
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex(R"(rxlogctl \d+\.\d+\n)"))) << version.out;
     EXPECT_FALSE(fs::exists(path("ctl-trace"))) << "the board was opened";
+}
+
+// A kill during a command ends rxlogctl once the command is done and the board closed. The
+// trace goes into a pipe the test reads, which holds rxlogctl in the middle of the save's
+// read-out while the signal comes.
+TEST_F(RxlogctlTest, AKillDuringASaveWaitsForTheSaveAndTheBoardsClose) {
+    ASSERT_EQ(mkfifo(path("ctl-trace").c_str(), 0600), 0);
+    int fifo = open(path("ctl-trace").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
+    auto saving =
+        std::async(std::launch::async, [&] { return runCtl("save run.log", "", "ctl-trace"); });
+    std::string trace;
+    bool signalled = false;
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        char buffer[4096];
+        ssize_t got = read(fifo, buffer, sizeof buffer);
+        if (got > 0) trace.append(buffer, static_cast<size_t>(got));
+        bool ended = got == 0 && trace.find("CALL Close") != std::string::npos;
+        if (ended || std::chrono::steady_clock::now() > give_up) break;
+        if (got <= 0) usleep(1000);
+        // In the middle of the 8192 log reads: stop reading for a moment and send the kill.
+        if (!signalled && std::count(trace.begin(), trace.end(), '\n') > 1000) {
+            int rxlogctl = std::stoi("0" + readFile(path("pid")));
+            ASSERT_GT(rxlogctl, 0);
+            ASSERT_EQ(kill(rxlogctl, SIGTERM), 0);
+            signalled = true;
+            usleep(100 * 1000);
+        }
+    }
+    close(fifo);
+    CtlRun run = saving.get();
+    EXPECT_TRUE(signalled);
+    EXPECT_EQ(run.status, 128 + SIGTERM) << "ended by the kill, once the board was closed";
+    Lines lines = splitLines(trace);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(Lines(lines.end() - 4, lines.end() - 2), (Lines{"W 1B351 3A", "W 1B350 00"}));
+    EXPECT_EQ(lines.back(), "CALL Close -> 0");
+    // The pass read three registers, the save two and then the whole log.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "R 1B350 00"), 3 + 2 + 8192);
+    EXPECT_EQ(readFile(path("work/run.log")).size(), 8243u);
 }
 
 // ---- Failures: status and reason ---------------------------------------------------------
