@@ -21,8 +21,8 @@ build/windows-x64/build.ninja:
 	$(CMAKE) --preset windows-x64
 
 run: build/run/build.ninja
-	$(CMAKE) --build --preset run --target rxlog boardtool PCIAccessDll
-	cd build/run/bin && PCIACCESS_BACKEND=emulator ./rxlog
+	$(CMAKE) --build --preset run --target rxlog boardtool rxlogctl PCIAccessDll
+	cd build/run/bin && PCIACCESS_BACKEND=emulator RXLOG_LOCK_DIR=$(CURDIR)/build/run ./rxlog
 
 # The packages first, then the test runs one after the other.
 # Files the build makes are writable by their owner alone (umask 022): run as root, the tools
@@ -71,16 +71,18 @@ valgrind-test: build/dev/build.ninja
 cross-check:
 	JOBS=$(JOBS) scripts/cross-build-check.sh
 
-# The Windows tools, cross-built with mingw-w64 (x86-64, static runtime): rxlog.exe and
-# boardtool.exe in build/windows-x64/bin, our emulator's PCIAccessDll.dll in bin/emulator.
-WINDOWS_TOOLS = rxlog boardtool PCIAccessDll
+# The Windows tools, cross-built with mingw-w64 (x86-64, static runtime): rxlog.exe,
+# boardtool.exe and rxlogctl.exe in build/windows-x64/bin, our emulator's PCIAccessDll.dll in
+# bin/emulator.
+WINDOWS_TOOLS = rxlog boardtool rxlogctl PCIAccessDll
 
 windows: build/windows-x64/build.ninja
 	$(CMAKE) --build --preset windows-x64 --target $(WINDOWS_TOOLS) -j $(JOBS)
 
 # The Windows build's unit tests under Wine (each test program whole), then its programs under
 # Wine in tmux, driven by end-to-end tests of the dev build (label e2e-windows).
-WINDOWS_E2E_TESTS = windows_rxlog_e2e_test windows_console_e2e_test windows_boardtool_e2e_test
+WINDOWS_E2E_TESTS = windows_rxlog_e2e_test windows_console_e2e_test windows_boardtool_e2e_test \
+	windows_rxlogctl_e2e_test
 
 windows-test: build/windows-x64/build.ninja build/dev/build.ninja
 	$(CMAKE) --build --preset windows-x64 -j $(JOBS)

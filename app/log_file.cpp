@@ -9,6 +9,7 @@ namespace {
 
 // A file being written, or the reason it could not be.
 struct LogWriter {
+    std::string path;
     std::string tempName;
     FileHandle file = NoFile;
     int error = 0;
@@ -22,12 +23,13 @@ void fail(LogWriter& writer) {
 // uses more than one.
 constexpr int TempNameTries = 100;
 
-// "SerLog.txt.<16 random hexadecimal digits>.tmp": nobody can put anything at the name in
-// advance. Empty, with the system's error set, when the system gives no random bytes.
-std::string randomTempName() {
+// "SerLog.txt.<16 random hexadecimal digits>.tmp" beside the file: nobody can put anything
+// at the name in advance. Empty, with the system's error set, when the system gives no
+// random bytes.
+std::string randomTempName(const std::string& path) {
     unsigned char random[8];
     if (!SystemRandomBytes(random, sizeof random)) return {};
-    std::string name = std::string(LogFileName) + ".";
+    std::string name = path + ".";
     for (unsigned char byte : random) {
         name += "0123456789ABCDEF"[byte >> 4];
         name += "0123456789ABCDEF"[byte & 15];
@@ -43,7 +45,7 @@ std::string randomTempName() {
 // save into a write to another file.
 void openBeside(LogWriter& writer) {
     for (int tries = 0; tries < TempNameTries; ++tries) {
-        writer.tempName = randomTempName();
+        writer.tempName = randomTempName(writer.path);
         if (writer.tempName.empty()) break;
         writer.file = CreateNewFile(writer.tempName);
         if (writer.file != NoFile || !NameTakenError(LastFileError())) break;
@@ -62,7 +64,7 @@ void finish(LogWriter& writer) {
     if (writer.file == NoFile) return;
     if (writer.error == 0 && !FlushFileToDisk(writer.file)) fail(writer);
     if (!CloseFile(writer.file)) fail(writer);
-    if (writer.error == 0 && !PutFileInPlace(writer.tempName, LogFileName)) fail(writer);
+    if (writer.error == 0 && !PutFileInPlace(writer.tempName, writer.path)) fail(writer);
     if (writer.error != 0) RemoveFile(writer.tempName);
 }
 
@@ -74,26 +76,37 @@ std::string LogHeader(const std::tm& localTime, uint16_t countWord) {
     return std::string("Serial Line Log ") + stamp + " RdCnt=" + CountText(countWord) + "\r\n";
 }
 
-void SaveLog(uint8_t mode) {
-    uint16_t countWord = BeginReadOut(mode);
-    ChangeToProgramDirectory();
-    LogWriter writer;
-    openBeside(writer);
+LogCapture ReadOutLog(uint8_t mode) {
+    LogCapture capture{};
+    capture.countWord = BeginReadOut(mode);
     std::time_t now = std::time(nullptr);
     std::tm localTime{};
     localtime_r(&now, &localTime);
-    std::string header = LogHeader(localTime, countWord);
-    writeAll(writer, header.data(), header.size());
-    // Every byte is read out of the logger whether or not the file takes it.
-    char log[LogBytes];
-    for (char& byte : log)
-        byte = static_cast<char>(ReadLogByte());
-    writeAll(writer, log, sizeof log);
-    finish(writer);
+    capture.bytes = LogHeader(localTime, capture.countWord);
+    // Every byte is read out of the logger, whatever becomes of the file.
+    capture.bytes.reserve(capture.bytes.size() + LogBytes);
+    for (int i = 0; i < LogBytes; ++i)
+        capture.bytes += static_cast<char>(ReadLogByte());
     EndReadOut(mode);
-    if (writer.error != 0) {
-        std::string message =
-            std::string(LogFileName) + " not saved: " + FileErrorText(writer.error);
-        ErrorAlert(message);
-    }
+    return capture;
+}
+
+int ReplaceLogFile(const std::string& path, const std::string& bytes) {
+    LogWriter writer;
+    writer.path = path;
+    openBeside(writer);
+    writeAll(writer, bytes.data(), bytes.size());
+    finish(writer);
+    return writer.error;
+}
+
+std::string LogNotSavedText(const std::string& name, int error) {
+    return name + " not saved: " + FileErrorText(error);
+}
+
+void SaveLog(uint8_t mode) {
+    LogCapture capture = ReadOutLog(mode);
+    ChangeToProgramDirectory();
+    int error = ReplaceLogFile(LogFileName, capture.bytes);
+    if (error != 0) ErrorAlert(LogNotSavedText(LogFileName, error));
 }

@@ -11,8 +11,22 @@ inline constexpr int LogBytes = 8192;
 // "Serial Line Log MM-DD-YYYY HH:MM:SS RdCnt=" and the count text, with CR LF.
 std::string LogHeader(const std::tm& localTime, uint16_t countWord);
 
-// Reads the whole log out of the logger and replaces "SerLog.txt" with it. The new file is
-// written beside the old one, always as a new file of its own under a random name, and put
-// in its place only when it is complete, so a failed save keeps the previous capture; the
-// failure is then shown with the system's reason.
+// One read-out of the logger, as the save writes it.
+struct LogCapture {
+    uint16_t countWord;  // read right after the copy command
+    std::string bytes;   // the file's 8243 bytes: the header line and the 8192 log bytes
+};
+
+// The save's register accesses: BeginReadOut, 8192 log bytes, EndReadOut; the header is
+// stamped with the local time after the counter is read, before the first log byte.
+LogCapture ReadOutLog(uint8_t mode);
+// Puts bytes in place of the file at path. The new file is written beside it, always as a
+// new file of its own under a random name, made whole on disk and put in its place only when
+// it is complete, so a failure keeps the previous file. Returns 0, or the system's error.
+int ReplaceLogFile(const std::string& path, const std::string& bytes);
+// "<name> not saved: " and the system's reason.
+std::string LogNotSavedText(const std::string& name, int error);
+
+// Reads the whole log out of the logger and replaces "SerLog.txt" beside the executable
+// with it; a failure is shown with the system's reason.
 void SaveLog(uint8_t mode);

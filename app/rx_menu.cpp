@@ -12,13 +12,6 @@ namespace {
 
 const char* const ModePrompt = "Mode Register (hexa 0=Kq 1=TB20K 2=K38 3=TB20S 4=WRD 5=PC461)";
 
-std::string hexByte(uint8_t value) {
-    const char* digits = "0123456789ABCDEF";
-    std::string text;
-    if (value >= 16) text += digits[value / 16];
-    return text + digits[value % 16];
-}
-
 }  // namespace
 
 void DrawRxMenu(uint16_t countWord, uint8_t mode) {
@@ -28,7 +21,7 @@ void DrawRxMenu(uint16_t countWord, uint8_t mode) {
         "--------------------",
         "",
         " <B> Select Baud Rate.....: " + baudText,
-        " <M> Mode Register........: " + hexByte(mode),
+        " <M> Mode Register........: " + ModeText(mode),
         " <R> WrCnt -> RdCnt.......: " + CountText(countWord),
         "",
         " <Z> Reset Write Counter",

@@ -55,6 +55,13 @@ uint8_t ReadMode() {
     return readRegister(RegMode);
 }
 
+std::string ModeText(uint8_t mode) {
+    const char* digits = "0123456789ABCDEF";
+    std::string text;
+    if (mode >= 16) text += digits[mode / 16];
+    return text + digits[mode % 16];
+}
+
 int32_t BaudDivisor(const std::string& text) {
     long double quotient = BaudDividend / static_cast<long double>(NumberTextReal(text)) + 0.5L;
     return toInt32(static_cast<double>(std::floor(quotient)));

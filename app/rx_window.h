@@ -25,6 +25,8 @@ uint16_t ReadCountWord();
 // "1/" or "0/" for bit 15, then the count in bits 0-14 as five digits.
 std::string CountText(uint16_t countWord);
 uint8_t ReadMode();
+// The mode byte as the menu shows it: upper-case hexadecimal without leading zeros.
+std::string ModeText(uint8_t mode);
 void SetBaudRate(const std::string& text);
 void SetMode(const std::string& text);
 void CopyWriteToRead(uint8_t mode);

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "board/access_binding.h"
+#include "board/board_lock.h"
 #include "board/board_memory.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/screen_helpers.h"
 
 std::array<uint8_t, 256> configImage{};
+StartUpFailureWay startUpFailureWay{consolePrintKept, true, 0};
 
 namespace {
 
@@ -36,18 +38,37 @@ const char* bindingFailureLine(int32_t result) {
     }
 }
 
-// Prints the failure, and under it its reason when there is one, waits for a key and ends
-// the program; the lines stay readable in the terminal after the end. Once the library is
-// bound, every way out of the wait (a key, or Ctrl+C, kill or a hang-up, which end the
-// program at the wait) releases it.
+// Shows the failure, and under it its reason when there is one, waits for a key and ends
+// the program (as startUpFailureWay says). The board is let go first: this program will not
+// drive it, so another may while the line is on the screen. Once the library is bound,
+// every way out of the wait (a key, or Ctrl+C, kill or a hang-up, which end the program at
+// the wait) releases it.
 [[noreturn]] void failStartUp(const std::string& line, bool releaseLibrary,
                               const std::string& reason = {}) {
-    consolePrintKept(line);
-    if (!reason.empty()) consolePrintKept(reason);
-    if (releaseLibrary) consoleSetQuitHandler(ClosePcieDllAccess);
-    consoleSleep(-1);
+    UnlockBoard();
+    startUpFailureWay.show(line);
+    if (!reason.empty()) startUpFailureWay.show(reason);
+    if (startUpFailureWay.waitForKey) {
+        if (releaseLibrary) consoleSetQuitHandler(ClosePcieDllAccess);
+        consoleSleep(-1);
+    }
     if (releaseLibrary) ClosePcieDllAccess();
-    consoleExit(0);
+    consoleExit(startUpFailureWay.exitStatus);
+}
+
+// Nothing of the board is touched before the lock is taken; the library is bound by then,
+// so a refusal releases it as the other failures after the binding do.
+void lockBoardForStartUp() {
+    std::string reason;
+    switch (LockBoard(reason)) {
+        case LockAttempt::Taken:
+            return;
+        case LockAttempt::InUse:
+            failStartUp(BoardInUseLine, true,
+                        "rxlog, boardtool or rxlogctl holds " + BoardLockPath());
+        case LockAttempt::Failed:
+            failStartUp(BoardLockFailedLine, true, reason);
+    }
 }
 
 }  // namespace
@@ -72,6 +93,7 @@ void SetupBoard(int32_t profile) {
 void OpenPcieBoard() {
     int32_t result = InitPcieDllAccess();
     if (result != 0) failStartUp(bindingFailureLine(result), false, accessLibRefusal);
+    lockBoardForStartUp();
     if (pcieDll.InitPCIAccess(BoardVendorId, BoardDeviceId, 0) != 0)
         failStartUp("Cannot Open Selected Device", true);
     void* mapped = nullptr;
@@ -85,6 +107,7 @@ void ClosePcieBoard() {
     if (boardMem) pcieDll.MUnmap(boardMem);
     boardMem = nullptr;
     ClosePcieDllAccess();
+    UnlockBoard();
 }
 
 void CloseBoardAndClear() {

@@ -181,7 +181,9 @@ Scratch makeScratch(const std::string& root) {
 
 std::unique_ptr<Running> startRxlog(const std::string& directory,
                                     const std::vector<std::string>& settings = {}) {
-    std::vector<std::string> environment = {"PCIACCESS_BACKEND=emulator"};
+    // The emulated board's lock beside the tool: a board of this run's own.
+    std::vector<std::string> environment = {"PCIACCESS_BACKEND=emulator",
+                                            "RXLOG_LOCK_DIR=" + directory};
     environment.insert(environment.end(), settings.begin(), settings.end());
     return std::make_unique<Running>(ptyChildStart({directory + "/rxlog"}, directory, environment));
 }

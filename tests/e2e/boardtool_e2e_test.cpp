@@ -72,7 +72,8 @@ class BoardToolTest : public ::testing::Test {
         fs::copy_file(built.parent_path() / "libPCIAccessDll.so", path("libPCIAccessDll.so"));
         session = std::make_unique<TmuxSession>(
             "env PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none PCIACCESS_LOG=" +
-                shellQuote(path("access.log")) + " " + shellQuote(path("boardtool")),
+                shellQuote(path("access.log")) + " RXLOG_LOCK_DIR=" + shellQuote(directory) + " " +
+                shellQuote(path("boardtool")),
             ":");
         ASSERT_TRUE(session->waitForText(" <Q> Quit")) << session->text();
     }

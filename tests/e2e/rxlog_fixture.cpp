@@ -50,7 +50,8 @@ void RxlogTest::installToolIn(const std::string& where) {
 void RxlogTest::start(const std::string& environment, int columns, int rows) {
     std::string command =
         "PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none PCIACCESS_EMU_TRACE=" +
-        shellQuote(path("trace")) + " " + environment + " " + shellQuote(toolPath("rxlog"));
+        shellQuote(path("trace")) + " RXLOG_LOCK_DIR=" + shellQuote(directory) + " " + environment +
+        " " + shellQuote(toolPath("rxlog"));
     session =
         std::make_unique<TmuxSession>(command, recordTerminalModes(path("mode")), columns, rows);
 }

@@ -44,7 +44,8 @@ class SelectorEndToEndTest : public ::testing::Test {
         std::ofstream(directory / "notes.txt") << "not an image\n";
         // The pane's shell writes the tool's exit status down: tmux does not always learn it.
         session = std::make_unique<TmuxSession>(
-            "env PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none " +
+            "env PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none RXLOG_LOCK_DIR=" +
+                shellQuote(directory.string()) + " " +
                 shellQuote((directory / "tool" / "boardtool").string()),
             ":");
         ASSERT_TRUE(session->waitForText(" <Q> Quit")) << session->text();

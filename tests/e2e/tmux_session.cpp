@@ -184,7 +184,8 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keyNames) {
 }
 
 void TmuxSession::sendText(const std::string& text) {
-    tmux({"send-keys", "-t", target_, "-l", text});
+    // "--": a text starting with "-" is typed, not read as tmux's options.
+    tmux({"send-keys", "-t", target_, "-l", "--", text});
 }
 
 std::vector<std::string> TmuxSession::lines() {

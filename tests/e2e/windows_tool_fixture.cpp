@@ -38,7 +38,8 @@ void WindowsToolTest::installToolIn(const std::string& where) {
 void WindowsToolTest::start(const std::string& environment, int columns, int rows) {
     std::string command =
         "PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none PCIACCESS_EMU_TRACE=" +
-        shellQuote(path("trace")) + " " + environment + " " + shellQuote(Wine) + " " +
+        shellQuote(path("trace")) + " RXLOG_LOCK_DIR=" + shellQuote(windowsPath(directory)) + " " +
+        environment + " " + shellQuote(Wine) + " " +
         shellQuote(WindowsBin + "/console_witness.exe") + " " +
         shellQuote(windowsPath(path("console-before"))) + " " +
         shellQuote(windowsPath(path("console-after"))) + " " +

@@ -1,0 +1,153 @@
+#include "app/rxlogctl/ctl_arguments.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+struct CommandShape {
+    const char* name;
+    size_t minOperands;
+    size_t maxOperands;
+    const char* operandText;  // the usage error for a wrong count
+    bool json;                // whether --json goes with it
+};
+
+constexpr CommandShape Commands[] = {
+    {"status", 0, 0, "status takes no argument", true},
+    {"baud", 1, 1, "baud takes one TEXT, the baud rate", false},
+    {"mode", 1, 1, "mode takes one TEXT, the mode byte in hexadecimal", false},
+    {"copy", 0, 0, "copy takes no argument", false},
+    {"reset", 0, 0, "reset takes no argument", false},
+    {"save", 0, 1, "save takes at most one FILE", true},
+};
+
+// A wait far beyond any bench session; longer ones are cut to it.
+constexpr double LongestWaitSeconds = 1e6;
+
+const CommandShape* findCommand(const std::string& name) {
+    for (const CommandShape& shape : Commands) {
+        if (name == shape.name) return &shape;
+    }
+    return nullptr;
+}
+
+// Seconds as plain decimal digits with an optional fraction: "5", "0.5".
+bool readSeconds(const std::string& text, int64_t& ms) {
+    size_t digits = 0;
+    size_t points = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.') {
+            ++points;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || points > 1) return false;
+    double seconds = std::min(std::strtod(text.c_str(), nullptr), LongestWaitSeconds);
+    ms = static_cast<int64_t>(std::ceil(seconds * 1000.0));
+    return true;
+}
+
+bool readOption(const std::string& word, CtlRequest& request, std::string& problem) {
+    if (word == "--json") {
+        request.json = true;
+    } else if (word == "--help") {
+        request.help = true;
+    } else if (word == "--version") {
+        request.version = true;
+    } else if (word == "--wait") {
+        request.waitMs = DefaultWaitMs;
+    } else if (word.rfind("--wait=", 0) == 0) {
+        if (!readSeconds(word.substr(7), request.waitMs)) {
+            problem = "--wait= takes a number of seconds, not '" + word.substr(7) + "'";
+            return false;
+        }
+    } else {
+        problem = "unknown option " + word;
+        return false;
+    }
+    return true;
+}
+
+bool checkCommand(const CtlRequest& request, std::string& problem) {
+    if (request.command.empty()) {
+        problem = "no command given";
+        return false;
+    }
+    const CommandShape* shape = findCommand(request.command);
+    if (!shape) {
+        problem = "unknown command '" + request.command + "'";
+        return false;
+    }
+    if (request.operands.size() < shape->minOperands ||
+        request.operands.size() > shape->maxOperands) {
+        problem = shape->operandText;
+        return false;
+    }
+    bool toStandardOutput =
+        request.command == "save" && !request.operands.empty() && request.operands[0] == "-";
+    if (request.json && (!shape->json || toStandardOutput)) {
+        problem = toStandardOutput ? "--json cannot go with save - (the log takes standard output)"
+                                   : "--json goes with status and save only";
+        return false;
+    }
+    if (request.command == "save" && !request.operands.empty() && request.operands[0].empty()) {
+        problem = "save FILE cannot be an empty name";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseCtlArguments(const std::vector<std::string>& words, CtlRequest& request,
+                       std::string& problem) {
+    request = CtlRequest{};
+    bool options = true;
+    for (const std::string& word : words) {
+        if (options && word == "--") {
+            options = false;
+        } else if (options && word.rfind("--", 0) == 0) {
+            if (!readOption(word, request, problem)) return false;
+        } else if (request.command.empty()) {
+            request.command = word;
+        } else {
+            request.operands.push_back(word);
+        }
+    }
+    return request.help || request.version || checkCommand(request, problem);
+}
+
+std::string CtlHelpText() {
+    return "Usage: rxlogctl [--json] [--wait[=SECONDS]] COMMAND [ARGUMENT]\n"
+           "The board's serial receive logger from scripts and test rigs. Each command\n"
+           "opens the board as rxlog does and performs what one pass of rxlog's menu\n"
+           "with that key performs: the counter word and the mode byte read, then the\n"
+           "key's register accesses.\n"
+           "\n"
+           "Commands:\n"
+           "  status       the counter word (wrap flag/count) and the mode byte, as the\n"
+           "               menu shows them\n"
+           "  baud TEXT    set the baud rate (key B): 9600, 115200, &H2580 ...\n"
+           "  mode TEXT    set the mode byte, TEXT in hexadecimal (key M)\n"
+           "  copy         copy the write counter to the read counter (key R)\n"
+           "  reset        reset the write counter (key Z)\n"
+           "  save [FILE]  save the log (key S) to FILE, by default to SerLog.txt beside\n"
+           "               the executable; save - writes the file's bytes to standard\n"
+           "               output\n"
+           "TEXT is read as a line typed at the menu's prompt: up to the first comma.\n"
+           "\n"
+           "Options:\n"
+           "  --json            status and save report in JSON on standard output\n"
+           "  --wait[=SECONDS]  while another program (rxlog, boardtool, rxlogctl) has\n"
+           "                    the board, wait up to SECONDS for it (60 without a\n"
+           "                    number) instead of ending at once\n"
+           "  --help            this text\n"
+           "  --version         the version\n"
+           "\n"
+           "Exit status: 0 done; 1 a board or file failure, the reason on standard\n"
+           "error; 2 a usage error.\n";
+}

@@ -1,0 +1,88 @@
+#include "app/rxlogctl/ctl_commands.h"
+
+#include "app/log_file.h"
+#include "app/rx_window.h"
+#include "app/rxlogctl/json_text.h"
+#include "toolkit/console/console.h"
+#include "toolkit/console/file_system.h"
+#include "toolkit/console/program_directory.h"
+
+namespace {
+
+// Where the menu's S puts the log: SerLog.txt in the executable's directory.
+std::string menuLogPath() {
+    const std::string& directory = ProgramDirectory();
+    return directory.empty() ? LogFileName : directory + PathSeparator + LogFileName;
+}
+
+CtlResult save(const CtlRequest& request, uint8_t mode, const std::string& target) {
+    LogCapture capture = ReadOutLog(mode);
+    CtlResult result;
+    if (target == "-") {
+        result.output = capture.bytes;
+        return result;
+    }
+    int error = ReplaceLogFile(target, capture.bytes);
+    if (error != 0) {
+        result.exitStatus = 1;
+        result.error = LogNotSavedText(target, error) + "\n";
+    } else if (request.json) {
+        result.output = SaveReport(target, capture.countWord, capture.bytes);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string CtlSaveTarget(const CtlRequest& request, CtlResult& result) {
+    if (request.command != "save") return {};
+    if (request.operands.empty()) return menuLogPath();
+    const std::string& file = request.operands[0];
+    if (file == "-") return file;
+    std::string full = FullPath(file);
+    if (!full.empty()) return full;
+    result.exitStatus = 1;
+    result.error = LogNotSavedText(file, LastFileError()) + "\n";
+    return {};
+}
+
+CtlResult RunCtlCommand(const CtlRequest& request, const std::string& target) {
+    // The menu pass's reads, before it waits for its key.
+    uint16_t countWord = ReadCountWord();
+    uint8_t mode = ReadMode();
+    const std::string& command = request.command;
+    CtlResult result;
+    if (command == "status") {
+        result.output = StatusReport(countWord, mode, request.json);
+    } else if (command == "baud") {
+        SetBaudRate(consoleFirstField(request.operands[0]));
+    } else if (command == "mode") {
+        SetMode(consoleFirstField(request.operands[0]));
+    } else if (command == "copy") {
+        CopyWriteToRead(mode);
+    } else if (command == "reset") {
+        ResetWriteCounter();
+    } else if (command == "save") {
+        result = save(request, mode, target);
+    }
+    return result;
+}
+
+std::string StatusReport(uint16_t countWord, uint8_t mode, bool json) {
+    if (!json) return "counter " + CountText(countWord) + "\nmode " + ModeText(mode) + "\n";
+    bool wrap = (countWord & 0x8000) != 0;
+    return "{\"countWord\":" + std::to_string(countWord) +
+           ",\"countText\":" + JsonString(CountText(countWord)) +
+           ",\"wrap\":" + (wrap ? "true" : "false") +
+           ",\"count\":" + std::to_string(countWord & 0x7FFF) +
+           ",\"mode\":" + std::to_string(mode) + ",\"modeText\":" + JsonString(ModeText(mode)) +
+           "}\n";
+}
+
+std::string SaveReport(const std::string& file, uint16_t countWord, const std::string& bytes) {
+    std::string header = bytes.substr(0, bytes.find("\r\n"));
+    return "{\"file\":" + JsonString(file) + ",\"bytes\":" + std::to_string(bytes.size()) +
+           ",\"countWord\":" + std::to_string(countWord) +
+           ",\"countText\":" + JsonString(CountText(countWord)) +
+           ",\"header\":" + JsonString(header) + "}\n";
+}

@@ -1,0 +1,17 @@
+#pragma once
+// What rxlogctl needs of the system beside the board and the files, one back end for each
+// system (ctl_process_posix.cpp, ctl_process_win32.cpp).
+#include <string>
+
+// Sets the process up: standard output takes the log's bytes unchanged, and a file-size
+// limit fails the save's write instead of ending the program halfway through it.
+void CtlProcessStart();
+// Between the two, Ctrl+C, kill, a hang-up and a quit request wait: an operation on the
+// logger is never cut halfway, and the board is always closed. ReleaseInterrupts lets one
+// that came meanwhile end the program.
+void HoldInterrupts();
+void ReleaseInterrupts();
+// Writes all of bytes to standard output or standard error; false, with the system's reason,
+// when they do not take them.
+bool WriteStandardOutput(const std::string& bytes, std::string& reason);
+void WriteStandardError(const std::string& bytes);

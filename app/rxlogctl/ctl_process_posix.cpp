@@ -1,0 +1,58 @@
+#include "app/rxlogctl/ctl_process.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+sigset_t interrupts() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&set, signal);
+    return set;
+}
+
+bool writeAll(int fd, const std::string& bytes, std::string& reason) {
+    const char* data = bytes.data();
+    size_t length = bytes.size();
+    while (length > 0) {
+        ssize_t written = write(fd, data, length);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            reason = std::strerror(errno);
+            return false;
+        }
+        data += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+void CtlProcessStart() {
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+void HoldInterrupts() {
+    sigset_t set = interrupts();
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void ReleaseInterrupts() {
+    sigset_t set = interrupts();
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+bool WriteStandardOutput(const std::string& bytes, std::string& reason) {
+    return writeAll(STDOUT_FILENO, bytes, reason);
+}
+
+void WriteStandardError(const std::string& bytes) {
+    std::string reason;
+    writeAll(STDERR_FILENO, bytes, reason);
+}

@@ -1,0 +1,45 @@
+#include "board/board_lock.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "board/board_open.h"
+#include "toolkit/console/file_system.h"
+
+namespace {
+
+constexpr auto RetryInterval = std::chrono::milliseconds(10);
+
+std::string lockDirectory() {
+    const char* chosen = std::getenv("RXLOG_LOCK_DIR");
+    return chosen && *chosen ? chosen : SystemLockDirectory();
+}
+
+}  // namespace
+
+std::string BoardLockPath() {
+    char name[40];
+    std::snprintf(name, sizeof name, "rxlog-board-%04x-%04x.lock",
+                  static_cast<unsigned>(BoardVendorId), static_cast<unsigned>(BoardDeviceId));
+    return lockDirectory() + PathSeparator + name;
+}
+
+LockAttempt LockBoard(std::string& reason) {
+    return TryLockFile(BoardLockPath(), reason);
+}
+
+LockAttempt WaitForBoardLock(int64_t waitMs, std::string& reason) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        LockAttempt attempt = LockBoard(reason);
+        if (attempt != LockAttempt::InUse || std::chrono::steady_clock::now() >= deadline)
+            return attempt;
+        std::this_thread::sleep_for(RetryInterval);
+    }
+}
+
+void UnlockBoard() {
+    DropLockFile();
+}

@@ -1,0 +1,75 @@
+// The board's lock on Windows: a byte-range lock (LockFileEx) on a file in the folder every
+// account on the PC reaches. The system drops it when the process ends, however it ends.
+#include <windows.h>
+
+#include "board/lock_file.h"
+#include "toolkit/console/file_system.h"
+#include "toolkit/console/win32_text.h"
+
+namespace {
+
+HANDLE lockHandle = INVALID_HANDLE_VALUE;
+
+std::string failure(const std::string& path, DWORD error) {
+    return path + ": " + FileErrorText(static_cast<int>(error));
+}
+
+// Opening for reading is enough for LockFileEx, so a lock file made by one account serves
+// every other. A link planted at the name is opened as itself (FILE_FLAG_OPEN_REPARSE_POINT)
+// and then refused, like anything else that is not an ordinary file.
+HANDLE openLockFile(const std::string& path) {
+    return CreateFileW(WideText(path).c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+bool ordinaryFile(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
+           (information.dwFileAttributes &
+            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+}  // namespace
+
+std::string SystemLockDirectory() {
+    // ProgramData is shared by every account; without it, the temporary folder.
+    wchar_t buffer[MAX_PATH];
+    DWORD length = GetEnvironmentVariableW(L"ProgramData", buffer, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        length = GetTempPathW(MAX_PATH, buffer);
+        if (length > 0 && length < MAX_PATH && buffer[length - 1] == L'\\') --length;
+    }
+    std::string directory;
+    NarrowText(std::wstring(buffer, length < MAX_PATH ? length : 0), directory);
+    return directory;
+}
+
+LockAttempt TryLockFile(const std::string& path, std::string& reason) {
+    if (lockHandle != INVALID_HANDLE_VALUE) return LockAttempt::Taken;
+    HANDLE file = openLockFile(path);
+    if (file == INVALID_HANDLE_VALUE) {
+        reason = failure(path, GetLastError());
+        return LockAttempt::Failed;
+    }
+    if (!ordinaryFile(file)) {
+        CloseHandle(file);
+        reason = path + ": not an ordinary file";
+        return LockAttempt::Failed;
+    }
+    OVERLAPPED start{};
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start)) {
+        DWORD error = GetLastError();
+        CloseHandle(file);
+        if (error == ERROR_LOCK_VIOLATION) return LockAttempt::InUse;
+        reason = failure(path, error);
+        return LockAttempt::Failed;
+    }
+    lockHandle = file;
+    return LockAttempt::Taken;
+}
+
+void DropLockFile() {
+    if (lockHandle != INVALID_HANDLE_VALUE) CloseHandle(lockHandle);
+    lockHandle = INVALID_HANDLE_VALUE;
+}

@@ -1,0 +1,129 @@
+#include "app/rxlogctl/ctl_arguments.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+struct Accepted {
+    const char* name;
+    Words words;
+    std::string command;
+    Words operands;
+    bool json;
+    int64_t waitMs;
+};
+
+class AcceptedCommandLineTest : public ::testing::TestWithParam<Accepted> {};
+
+TEST_P(AcceptedCommandLineTest, GivesTheCommandItsArgumentAndOptions) {
+    const Accepted& c = GetParam();
+    CtlRequest request;
+    std::string problem;
+    ASSERT_TRUE(ParseCtlArguments(c.words, request, problem)) << problem;
+    EXPECT_EQ(request.command, c.command);
+    EXPECT_EQ(request.operands, c.operands);
+    EXPECT_EQ(request.json, c.json);
+    EXPECT_EQ(request.waitMs, c.waitMs);
+    EXPECT_FALSE(request.help);
+    EXPECT_FALSE(request.version);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, AcceptedCommandLineTest,
+    ::testing::Values(
+        Accepted{"status", {"status"}, "status", {}, false, 0},
+        Accepted{"statusJsonAfter", {"status", "--json"}, "status", {}, true, 0},
+        Accepted{"statusJsonBefore", {"--json", "status"}, "status", {}, true, 0},
+        Accepted{"baud", {"baud", "9600"}, "baud", {"9600"}, false, 0},
+        // Single-dash words are arguments: a negative rate, standard output.
+        Accepted{"negativeBaud", {"baud", "-9600"}, "baud", {"-9600"}, false, 0},
+        Accepted{"emptyBaud", {"baud", ""}, "baud", {""}, false, 0},
+        Accepted{"mode", {"mode", "1F"}, "mode", {"1F"}, false, 0},
+        Accepted{"copy", {"copy"}, "copy", {}, false, 0},
+        Accepted{"reset", {"reset"}, "reset", {}, false, 0},
+        Accepted{"save", {"save"}, "save", {}, false, 0},
+        Accepted{"saveFile", {"save", "out.log", "--json"}, "save", {"out.log"}, true, 0},
+        Accepted{"saveToStandardOutput", {"save", "-"}, "save", {"-"}, false, 0},
+        Accepted{"waitDefault", {"--wait", "status"}, "status", {}, false, DefaultWaitMs},
+        Accepted{"waitSeconds", {"status", "--wait=5"}, "status", {}, false, 5000},
+        Accepted{"waitFraction", {"--wait=0.25", "reset"}, "reset", {}, false, 250},
+        Accepted{"waitNone", {"--wait=0", "reset"}, "reset", {}, false, 0},
+        Accepted{"waitHuge", {"--wait=99999999999", "reset"}, "reset", {}, false, 1000000000},
+        // After a lone "--", words starting with "--" are arguments too.
+        Accepted{"endOfOptions", {"baud", "--", "--9600"}, "baud", {"--9600"}, false, 0}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct Refused {
+    const char* name;
+    Words words;
+    std::string problem;
+};
+
+class RefusedCommandLineTest : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedCommandLineTest, SaysWhatIsWrong) {
+    CtlRequest request;
+    std::string problem;
+    EXPECT_FALSE(ParseCtlArguments(GetParam().words, request, problem));
+    EXPECT_EQ(problem, GetParam().problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RefusedCommandLineTest,
+    ::testing::Values(
+        Refused{"nothing", {}, "no command given"},
+        Refused{"onlyOptions", {"--json"}, "no command given"},
+        Refused{"unknownCommand", {"start"}, "unknown command 'start'"},
+        Refused{"commandInCapitals", {"STATUS"}, "unknown command 'STATUS'"},
+        Refused{"unknownOption", {"status", "--verbose"}, "unknown option --verbose"},
+        Refused{"baudWithoutText", {"baud"}, "baud takes one TEXT, the baud rate"},
+        Refused{"baudWithTwo", {"baud", "9600", "8"}, "baud takes one TEXT, the baud rate"},
+        Refused{"modeWithoutText", {"mode"}, "mode takes one TEXT, the mode byte in hexadecimal"},
+        Refused{"statusWithArgument", {"status", "now"}, "status takes no argument"},
+        Refused{"copyWithArgument", {"copy", "1"}, "copy takes no argument"},
+        Refused{"resetWithArgument", {"reset", "1"}, "reset takes no argument"},
+        Refused{"saveWithTwo", {"save", "a", "b"}, "save takes at most one FILE"},
+        Refused{"saveEmptyName", {"save", ""}, "save FILE cannot be an empty name"},
+        Refused{
+            "jsonWithBaud", {"--json", "baud", "9600"}, "--json goes with status and save only"},
+        Refused{"jsonWithStandardOutput",
+                {"save", "-", "--json"},
+                "--json cannot go with save - (the log takes standard output)"},
+        Refused{
+            "waitWord", {"--wait=soon", "status"}, "--wait= takes a number of seconds, not 'soon'"},
+        Refused{"waitEmpty", {"--wait=", "status"}, "--wait= takes a number of seconds, not ''"},
+        Refused{
+            "waitNegative", {"--wait=-1", "status"}, "--wait= takes a number of seconds, not '-1'"},
+        Refused{"waitHexadecimal",
+                {"--wait=0x10", "status"},
+                "--wait= takes a number of seconds, not '0x10'"},
+        Refused{"waitTwoPoints",
+                {"--wait=1.2.3", "status"},
+                "--wait= takes a number of seconds, not '1.2.3'"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(HelpAndVersionTest, NeedNoCommandAndWinOverErrors) {
+    CtlRequest request;
+    std::string problem;
+    ASSERT_TRUE(ParseCtlArguments({"--help"}, request, problem));
+    EXPECT_TRUE(request.help);
+    ASSERT_TRUE(ParseCtlArguments({"bogus", "--version"}, request, problem));
+    EXPECT_TRUE(request.version);
+    EXPECT_FALSE(request.help) << "each reading starts afresh";
+}
+
+TEST(HelpAndVersionTest, HelpNamesEveryCommandAndOptionWithinEightyColumns) {
+    std::string help = CtlHelpText();
+    for (const char* word :
+         {"status", "baud TEXT", "mode TEXT", "copy", "reset", "save [FILE]", "save -", "--json",
+          "--wait[=SECONDS]", "--help", "--version", "Exit status: 0"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    size_t start = 0;
+    for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+    EXPECT_EQ(start, help.size()) << "ends with a line end";
+}
+
+}  // namespace
