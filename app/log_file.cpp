@@ -108,5 +108,8 @@ void SaveLog(uint8_t mode) {
     LogCapture capture = ReadOutLog(mode);
     ChangeToProgramDirectory();
     int error = ReplaceLogFile(LogFileName, capture.bytes);
-    if (error != 0) ErrorAlert(LogNotSavedText(LogFileName, error));
+    if (error != 0) {
+        std::string message = LogNotSavedText(LogFileName, error);
+        ErrorAlert(message);
+    }
 }
