@@ -148,10 +148,12 @@ int64_t ReadFromFile(FileHandle file, void* data, size_t size) {
     }
 }
 
+// A file-size limit fails a write, with EFBIG, instead of ending the program in the middle of
+// a capture. Set as the program starts: the save reads the whole log out before it writes the
+// file, and the emulated board's trace is written all along.
+[[maybe_unused]] const bool SizeLimitIsAFailure = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+
 bool WriteToFile(FileHandle file, const void* data, size_t size) {
-    // A file-size limit must fail the write, not end the program in the middle of a capture.
-    static const bool sizeLimitIsAFailure = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-    (void)sizeLimitIsAFailure;
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
         ssize_t written = write(descriptor(file), bytes, size);
