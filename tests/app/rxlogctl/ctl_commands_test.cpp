@@ -10,6 +10,7 @@
 #include "app/log_file.h"
 #include "app/rx_window.h"
 #include "tests/board/emulated_board.h"
+#include "toolkit/console/file_system.h"
 #include "toolkit/console/program_directory.h"
 
 namespace {
@@ -70,10 +71,13 @@ TEST(SaveTargetTest, FileNamesAreTakenFromTheCurrentDirectory) {
     fs::path here = fs::current_path();
     EXPECT_EQ(CtlSaveTarget(request("save", {"run7.log"}), result), (here / "run7.log").string());
     EXPECT_EQ(CtlSaveTarget(request("save", {"logs/run7.log"}), result),
-              (here / "logs/run7.log").string());
-    EXPECT_EQ(CtlSaveTarget(request("save", {"/var/tmp/run7.log"}), result), "/var/tmp/run7.log");
+              (here / "logs" / "run7.log").string());
+    // A full path stays as it is (Linux: /tmp/run7.log; Windows: C:\...\Temp\run7.log).
+    std::string full = (fs::temp_directory_path() / "run7.log").string();
+    EXPECT_EQ(CtlSaveTarget(request("save", {full}), result), full);
     EXPECT_EQ(CtlSaveTarget(request("save", {"-"}), result), "-");
-    EXPECT_EQ(CtlSaveTarget(request("save"), result), ProgramDirectory() + "/SerLog.txt");
+    EXPECT_EQ(CtlSaveTarget(request("save"), result),
+              ProgramDirectory() + PathSeparator + "SerLog.txt");
     EXPECT_EQ(CtlSaveTarget(request("status"), result), "");
     EXPECT_EQ(result.exitStatus, 0);
 }
@@ -89,6 +93,16 @@ class CtlCommandTest : public ::testing::Test {
 
     CtlResult run(const CtlRequest& r, const std::string& target = "") {
         return RunCtlCommand(r, target);
+    }
+
+    // The system's own reason for putting a new file in place of what is at name (a folder:
+    // "Is a directory" on Linux, "Access denied." on Windows).
+    std::string reasonForReplacing(const std::string& name) {
+        std::ofstream(dir / "probe", std::ios::binary) << "probe";
+        EXPECT_FALSE(PutFileInPlace((dir / "probe").string(), (dir / name).string()));
+        std::string reason = FileErrorText(LastFileError());
+        fs::remove(dir / "probe");
+        return reason;
     }
 
     fs::path dir;
@@ -198,7 +212,8 @@ TEST_F(CtlCommandTest, SaveFailureGivesTheReasonAndStillRestoresTheMode) {
     emulatedBoardAccesses();
     CtlResult result = run(request("save", {}, true), (dir / "taken").string());
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.error, (dir / "taken").string() + " not saved: Is a directory\n");
+    EXPECT_EQ(result.error,
+              (dir / "taken").string() + " not saved: " + reasonForReplacing("taken") + "\n");
     EXPECT_EQ(result.output, "") << "no report for a file not saved";
     Lines accesses = emulatedBoardAccesses();
     EXPECT_EQ(accesses.size(), 6u + 9u + 8192u + 2u);
