@@ -125,7 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"..", "*.*", true}, PatternCase{"README", "*.*", true},
         PatternCase{"README", "*.", true}, PatternCase{"a.txt", "*.", false},
         PatternCase{"log7.csv", "*.C?V", true}, PatternCase{"log7.csv", "LOG*.*", true},
-        PatternCase{"blog7.csv", "LOG*.*", false}));
+        PatternCase{"blog7.csv", "LOG*.*", false},
+        // A name holding a * (Linux allows it) still meets the pattern's * as a wildcard.
+        PatternCase{"*`\t", "*.*", true}, PatternCase{"*a*b.txt", "*B.TXT", true},
+        PatternCase{"*a", "*B", false}));
 
 struct PathCase {
     const char* path;

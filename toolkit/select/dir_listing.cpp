@@ -22,12 +22,13 @@ bool partMatches(const std::string& part, const std::string& pattern) {
     size_t p = 0, t = 0;
     size_t starPattern = std::string::npos, starText = 0;
     while (t < part.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == part[t])) {
-            ++p;
-            ++t;
-        } else if (p < pattern.size() && pattern[p] == '*') {
+        // A * is a wildcard even where the name holds a * itself.
+        if (p < pattern.size() && pattern[p] == '*') {
             starPattern = p++;
             starText = t;
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == part[t])) {
+            ++p;
+            ++t;
         } else if (starPattern != std::string::npos) {
             p = starPattern + 1;
             t = ++starText;
