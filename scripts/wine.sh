@@ -5,6 +5,7 @@
 # first use; several programs started at once wait for each other until it exists.
 #   wine.sh program.exe [arguments]    runs the program
 #   wine.sh --prefix-of program.exe    prints the prefix the program would run in
+#   wine.sh --check program.exe        whether the program can run here (status 0, or 77)
 # A machine whose kernel runs 64-bit programs only (no IA-32 emulation: an i386 program fails
 # with "Exec format error", as on some virtual machines) cannot run 32-bit Wine: a 32-bit
 # program then ends with status 77 and a line that says so, which the tests count as skipped.
@@ -12,8 +13,12 @@ set -euo pipefail
 CannotRun32Bit=77
 here=$(cd "$(dirname "$0")" && pwd)
 show_prefix=
+check=
 if [ "${1:-}" = --prefix-of ]; then
     show_prefix=1
+    shift
+elif [ "${1:-}" = --check ]; then
+    check=1
     shift
 fi
 
@@ -46,6 +51,7 @@ if [ -n "$show_prefix" ]; then
     echo "$WINEPREFIX"
     exit 0
 fi
+[ -z "$check" ] || exit 0
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Wine desktop integration, no Gecko or Mono installers on a machine without a display, and
 # no debugger started for a program that crashes: it ends with its exception code.

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string WindowsBin = WINDOWS_BUILD "/bin";
+const std::string WindowsBin = windowsBuild() + "/bin";
 const std::string Wine = WINE_SCRIPT;
 
 std::string everyByteValue() {
@@ -189,7 +189,7 @@ class WindowsStartUpFailureTest : public WindowsToolTest,
         library =
             stand.empty() || stand == "none"
                 ? stand
-                : std::string(WINDOWS_BUILD) + "/stub_libraries/" + stand + "/PCIAccessDll.dll";
+                : windowsBuild() + "/stub_libraries/" + stand + "/PCIAccessDll.dll";
     }
 };
 

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string WindowsBin = WINDOWS_BUILD "/bin";
+const std::string WindowsBin = windowsBuild() + "/bin";
 const std::string Wine = WINE_SCRIPT;
 const std::string LinuxRxlogctl = RXLOGCTL_PATH;
 

@@ -1,15 +1,43 @@
 #include "tests/e2e/windows_tool_fixture.h"
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+
+const std::string& windowsBuild() {
+    static const std::string build = [] {
+        const char* named = std::getenv("RXLOG_WINDOWS_BUILD");
+        return std::string(named && *named ? named : WINDOWS_BUILD);
+    }();
+    return build;
+}
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string WindowsBin = WINDOWS_BUILD "/bin";
+const std::string WindowsBin = windowsBuild() + "/bin";
 const std::string Wine = WINE_SCRIPT;
+constexpr int CannotRunHere = 77;  // scripts/wine.sh --check
+
+// Skips every test of the program when this machine cannot run the build's programs.
+class RunsHere : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        int status = std::system(
+            (shellQuote(Wine) + " --check " + shellQuote(WindowsBin + "/console_witness.exe"))
+                .c_str());
+        if (WIFEXITED(status) && WEXITSTATUS(status) == CannotRunHere)
+            GTEST_SKIP() << "this machine cannot run the programs of " << windowsBuild()
+                         << " (32-bit programs need a kernel with IA-32 emulation)";
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const runsHere =
+    ::testing::AddGlobalTestEnvironment(new RunsHere);
 // Wine's first start in a fresh prefix, on a busy machine, takes its time.
 constexpr int WineStartMs = 60000;
 

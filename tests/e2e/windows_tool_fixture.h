@@ -9,6 +9,12 @@
 
 #include "tests/e2e/rxlog_fixture.h"
 
+// The Windows build whose programs the tests run: build/windows-x64, or the build that
+// RXLOG_WINDOWS_BUILD names (make windows-test runs the tests once more on build/windows-x86).
+// On a machine that cannot run its programs (a 32-bit build where the kernel runs 64-bit
+// programs only) every test is skipped, with the reason.
+const std::string& windowsBuild();
+
 // The Windows path of a Linux path: "/tmp/x/a.txt" is "Z:\tmp\x\a.txt".
 std::string windowsPath(const std::string& linuxPath);
 
