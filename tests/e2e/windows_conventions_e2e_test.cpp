@@ -1,6 +1,7 @@
 // rxlog.exe and boardtool.exe of the Windows build under Wine on each stand-in for the board
-// maker's possible builds of PCIAccessDll.dll (conventions/<name>/ of the build: stdcall,
-// undecorated or decorated as each compiler writes it): each binds, starts, shows the menu,
+// maker's possible builds of PCIAccessDll.dll (conventions/<name>/ of the build: in the 32-bit
+// build stdcall, with plain names or decorated as each compiler writes them; in the 64-bit
+// build the same names): each binds, starts, shows the menu,
 // saves where the tool saves, and closes, with the same calls in the same order as on our
 // emulator DLL. And a DLL of the other processor beside the tool is not loaded.
 #include <gtest/gtest.h>
@@ -24,11 +25,9 @@ void PrintTo(const StandInRun& run, std::ostream* out) {
 
 std::vector<StandInRun> standInRuns() {
     std::vector<StandInRun> runs;
-    const fs::path conventions = windowsBuild() + "/conventions";
-    if (!fs::is_directory(conventions)) return runs;
-    for (const auto& folder : fs::directory_iterator(conventions)) {
+    for (const char* standIn : {"plain_names", "msvc_names", "mingw_names"}) {
         for (const char* tool : {"rxlog.exe", "boardtool.exe"})
-            runs.push_back({tool, folder.path().filename().string()});
+            runs.push_back({tool, standIn});
     }
     return runs;
 }
@@ -78,10 +77,6 @@ INSTANTIATE_TEST_SUITE_P(StandIns, WindowsStandInTest, ::testing::ValuesIn(stand
                              std::string tool = param.param.tool;
                              return tool.substr(0, tool.find('.')) + "_" + param.param.standIn;
                          });
-
-TEST(WindowsStandInsTest, TheBuildHasItsStandIns) {
-    EXPECT_FALSE(standInRuns().empty()) << "no stand-ins in " << windowsBuild() << "/conventions";
-}
 
 // Our emulator DLL of the other Windows build (x86-64 beside a 32-bit tool, or the reverse):
 // the system cannot load it into the tool, which says so as for a missing library.
