@@ -3,7 +3,6 @@
 // Windows ones run under Wine (the 32-bit one under 32-bit Wine) on our emulator DLL, the
 // programs copied into the emulator folder beside it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string Wine = WINE_SCRIPT;
-constexpr int CannotRunHere = 77;  // scripts/wine.sh --check
 
 struct Archive {
     const char* name;
@@ -55,10 +53,7 @@ TEST_P(DistTest, UnpackedToolStartsToTheMenuAndQuits) {
             ASSERT_TRUE(fs::exists(folder + "/" + program)) << program;
             fs::copy_file(folder + "/" + program, emulator + "/" + program);
         }
-        int status = std::system(
-            (shellQuote(Wine) + " --check " + shellQuote(emulator + "/rxlog.exe")).c_str());
-        if (WIFEXITED(status) && WEXITSTATUS(status) == CannotRunHere)
-            GTEST_SKIP() << "this machine cannot run 32-bit programs";
+        if (!windowsProgramRunsHere(emulator + "/rxlog.exe")) GTEST_SKIP() << CannotRunHereReason;
         command = "PCIACCESS_EMU_SERIAL=none RXLOG_LOCK_DIR=" + shellQuote(windowsPath(scratch)) +
                   " " + shellQuote(Wine) + " " + shellQuote(emulator + "/rxlog.exe");
     } else {

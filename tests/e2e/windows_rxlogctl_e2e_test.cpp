@@ -29,6 +29,7 @@ class WindowsRxlogctlTest : public WindowsToolTest {
   protected:
     void SetUp() override {
         WindowsToolTest::SetUp();
+        if (IsSkipped()) return;
         fs::copy_file(WindowsBin + "/rxlogctl.exe", toolPath("rxlogctl.exe"));
         fs::create_directory(path("work"));
     }

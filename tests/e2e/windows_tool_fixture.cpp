@@ -23,21 +23,6 @@ const std::string WindowsBin = windowsBuild() + "/bin";
 const std::string Wine = WINE_SCRIPT;
 constexpr int CannotRunHere = 77;  // scripts/wine.sh --check
 
-// Skips every test of the program when this machine cannot run the build's programs.
-class RunsHere : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        int status = std::system(
-            (shellQuote(Wine) + " --check " + shellQuote(WindowsBin + "/console_witness.exe"))
-                .c_str());
-        if (WIFEXITED(status) && WEXITSTATUS(status) == CannotRunHere)
-            GTEST_SKIP() << "this machine cannot run the programs of " << windowsBuild()
-                         << " (32-bit programs need a kernel with IA-32 emulation)";
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const runsHere =
-    ::testing::AddGlobalTestEnvironment(new RunsHere);
 // Wine's first start in a fresh prefix, on a busy machine, takes its time.
 constexpr int WineStartMs = 60000;
 
@@ -49,6 +34,25 @@ void copyFromBuild(const std::string& file, const std::string& to) {
 }
 
 }  // namespace
+
+bool windowsProgramRunsHere(const std::string& program) {
+    int status = std::system((shellQuote(Wine) + " --check " + shellQuote(program)).c_str());
+    return !(WIFEXITED(status) && WEXITSTATUS(status) == CannotRunHere);
+}
+
+bool windowsBuildRunsHere() {
+    static const bool runs = windowsProgramRunsHere(WindowsBin + "/console_witness.exe");
+    return runs;
+}
+
+const char* const CannotRunHereReason =
+    "this machine cannot run the programs of this Windows build (32-bit programs need a "
+    "kernel with IA-32 emulation)";
+
+void WindowsToolTest::SetUp() {
+    if (!windowsBuildRunsHere()) GTEST_SKIP() << CannotRunHereReason << ": " << windowsBuild();
+    RxlogTest::SetUp();
+}
 
 std::string windowsPath(const std::string& linuxPath) {
     std::string path = "Z:" + linuxPath;
