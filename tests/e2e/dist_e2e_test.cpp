@@ -64,16 +64,20 @@ TEST_P(DistTest, UnpackedToolStartsToTheMenuAndQuits) {
                   shellQuote(scratch) + " ./rxlog";
     }
     EXPECT_TRUE(fs::exists(folder + "/README.txt"));
-    TmuxSession session(command);
+    TmuxSession session(command, recordTerminalModes(scratch + "/mode"));
+    // The whole menu, and the cursor on its prompt row: the tool waits for its key.
     ASSERT_TRUE(session.waitUntil(
         [&] {
             return session.line(1) == RxlogMenuRows.front() &&
-                   session.line(10) == RxlogMenuRows.back();
+                   session.line(10) == RxlogMenuRows.back() && session.cursor().row == 22;
         },
         60000))
         << session.text();
     session.sendText("q");
-    ASSERT_TRUE(session.waitForExit()) << session.text();
+    ASSERT_TRUE(session.waitForAfterCommand()) << session.text();
+    EXPECT_EQ(session.terminalLeftWrong(scratch + "/mode"), std::vector<std::string>{});
+    session.releasePane();
+    ASSERT_TRUE(session.waitForExit());
     EXPECT_EQ(session.exitState().status, 0);
 }
 
