@@ -94,6 +94,7 @@ windows-test: build/windows-x64/build.ninja build/windows-x86/build.ninja build/
 	$(CMAKE) --build --preset windows-x64 -j $(JOBS)
 	$(CTEST) --preset windows-x64 -j $(JOBS)
 	$(CMAKE) --build --preset windows-x86 -j $(JOBS)
+	-@scripts/wine.sh --check build/windows-x86/bin/rxlog.exe
 	$(CTEST) --preset windows-x86 -j $(JOBS)
 	$(CMAKE) --build --preset dev --target $(WINDOWS_E2E_TESTS) -j $(JOBS)
 	$(CTEST) --preset windows-e2e -j $(JOBS)
