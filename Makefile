@@ -6,7 +6,7 @@ CTEST ?= ctest
 JOBS ?= $(shell nproc)
 
 .PHONY: run test packages unit-test vm-test asan-test valgrind-test cross-check windows \
-	windows-test bench bench-windows vm-bench fuzz fuzz-smoke fuzz-targets format clean
+	windows-test dist dist-test bench bench-windows vm-bench fuzz fuzz-smoke fuzz-targets format clean
 
 build/run/build.ninja:
 	$(CMAKE) --preset run
@@ -20,6 +20,9 @@ build/asan/build.ninja:
 build/windows-x64/build.ninja:
 	$(CMAKE) --preset windows-x64
 
+build/windows-x86/build.ninja:
+	$(CMAKE) --preset windows-x86
+
 run: build/run/build.ninja
 	$(CMAKE) --build --preset run --target rxlog boardtool rxlogctl PCIAccessDll
 	cd build/run/bin && PCIACCESS_BACKEND=emulator RXLOG_LOCK_DIR=$(CURDIR)/build/run ./rxlog
@@ -30,7 +33,7 @@ run: build/run/build.ninja
 test:
 	scripts/install-packages.sh
 	umask 022 && $(MAKE) unit-test vm-test asan-test valgrind-test fuzz-smoke cross-check \
-	    windows-test
+	    windows-test dist-test
 
 packages:
 	scripts/install-packages.sh
@@ -71,24 +74,43 @@ valgrind-test: build/dev/build.ninja
 cross-check:
 	JOBS=$(JOBS) scripts/cross-build-check.sh
 
-# The Windows tools, cross-built with mingw-w64 (x86-64, static runtime): rxlog.exe,
-# boardtool.exe and rxlogctl.exe in build/windows-x64/bin, our emulator's PCIAccessDll.dll in
-# bin/emulator.
+# The Windows tools, cross-built with mingw-w64 (static runtime) for x86-64 and for 32-bit x86:
+# rxlog.exe, boardtool.exe and rxlogctl.exe in build/windows-x64/bin and build/windows-x86/bin,
+# our emulator's PCIAccessDll.dll in bin/emulator of each.
 WINDOWS_TOOLS = rxlog boardtool rxlogctl PCIAccessDll
 
-windows: build/windows-x64/build.ninja
+windows: build/windows-x64/build.ninja build/windows-x86/build.ninja
 	$(CMAKE) --build --preset windows-x64 --target $(WINDOWS_TOOLS) -j $(JOBS)
+	$(CMAKE) --build --preset windows-x86 --target $(WINDOWS_TOOLS) -j $(JOBS)
 
-# The Windows build's unit tests under Wine (each test program whole), then its programs under
-# Wine in tmux, driven by end-to-end tests of the dev build (label e2e-windows).
+# Each Windows build's unit tests under Wine (each test program whole; the 32-bit ones under
+# 32-bit Wine), then the programs of both under Wine in tmux, driven by end-to-end tests of the
+# dev build (labels e2e-windows and e2e-windows-x86). A machine whose kernel runs 64-bit
+# programs only shows the 32-bit build's tests as skipped.
 WINDOWS_E2E_TESTS = windows_rxlog_e2e_test windows_console_e2e_test windows_boardtool_e2e_test \
-	windows_rxlogctl_e2e_test
+	windows_rxlogctl_e2e_test windows_conventions_e2e_test
 
-windows-test: build/windows-x64/build.ninja build/dev/build.ninja
+windows-test: build/windows-x64/build.ninja build/windows-x86/build.ninja build/dev/build.ninja
 	$(CMAKE) --build --preset windows-x64 -j $(JOBS)
 	$(CTEST) --preset windows-x64 -j $(JOBS)
+	$(CMAKE) --build --preset windows-x86 -j $(JOBS)
+	-@scripts/wine.sh --check build/windows-x86/bin/rxlog.exe
+	$(CTEST) --preset windows-x86 -j $(JOBS)
 	$(CMAKE) --build --preset dev --target $(WINDOWS_E2E_TESTS) -j $(JOBS)
 	$(CTEST) --preset windows-e2e -j $(JOBS)
+	$(CTEST) --preset windows-x86-e2e -j $(JOBS)
+
+# The release archives in build/dist (scripts/make-dist.sh): rxlog-windows-x64.zip and
+# rxlog-windows-x86.zip (the three programs, our emulator DLL in emulator\, README.txt) and
+# rxlog-linux-x86_64.tar.gz (the programs and libPCIAccessDll.so of the run build, README.txt).
+dist: windows build/run/build.ninja
+	$(CMAKE) --build --preset run --target rxlog boardtool rxlogctl PCIAccessDll -j $(JOBS)
+	scripts/make-dist.sh build/dist build/run build/windows-x64 build/windows-x86
+
+# Each archive unpacked into a scratch folder and its tool started from there, in tmux.
+dist-test: dist build/dev/build.ninja
+	$(CMAKE) --build --preset dev --target dist_e2e_test -j $(JOBS)
+	$(CTEST) --preset dist -j $(JOBS)
 
 # The performance suite in an optimised build of its own: the table goes to the terminal and
 # into the README's performance section.

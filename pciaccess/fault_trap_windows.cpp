@@ -1,7 +1,10 @@
-// The fault trap on Windows x86-64: a vectored exception handler, called before any other
-// handler of the process, takes the access violations on the served pages and the single
-// steps after them; the registers are read from and put back into the exception's context.
+// The fault trap on Windows (x86-64 and 32-bit x86): a vectored exception handler, called
+// before any other handler of the process, takes the access violations on the served pages
+// and the single steps after them; the registers are read from and put back into the
+// exception's context, whose fields differ between the two processors.
 #include <windows.h>
+
+#include <type_traits>
 
 #include "pciaccess/fault_trap.h"
 #include "pciaccess/host_system.h"
@@ -12,26 +15,39 @@ constexpr DWORD TrapFlag = 0x100;
 constexpr ULONG_PTR WriteViolation = 1;  // ExceptionInformation[0]: 0 read, 1 write, 8 execute
 
 // Register numbers as the instruction set has them, to their fields in the context.
-constexpr DWORD64 CONTEXT::*ContextRegister[16] = {
+#ifdef _WIN64
+constexpr CodeMode Mode = CodeMode::Bits64;
+constexpr DWORD64 CONTEXT::*ContextRegister[] = {
     &CONTEXT::Rax, &CONTEXT::Rcx, &CONTEXT::Rdx, &CONTEXT::Rbx, &CONTEXT::Rsp, &CONTEXT::Rbp,
     &CONTEXT::Rsi, &CONTEXT::Rdi, &CONTEXT::R8,  &CONTEXT::R9,  &CONTEXT::R10, &CONTEXT::R11,
     &CONTEXT::R12, &CONTEXT::R13, &CONTEXT::R14, &CONTEXT::R15};
+constexpr auto InstructionPointer = &CONTEXT::Rip;
+#else
+constexpr CodeMode Mode = CodeMode::Bits32;
+constexpr DWORD CONTEXT::*ContextRegister[] = {&CONTEXT::Eax, &CONTEXT::Ecx, &CONTEXT::Edx,
+                                               &CONTEXT::Ebx, &CONTEXT::Esp, &CONTEXT::Ebp,
+                                               &CONTEXT::Esi, &CONTEXT::Edi};
+constexpr auto InstructionPointer = &CONTEXT::Eip;
+#endif
+constexpr int RegisterCount = sizeof ContextRegister / sizeof ContextRegister[0];
+using ContextValue = std::remove_reference_t<decltype(CONTEXT{}.*InstructionPointer)>;
 
 FaultHandlers installed{};
 void* registration = nullptr;
 
 RegisterFile registersOf(const CONTEXT& context) {
     RegisterFile registers{};
-    for (int number = 0; number < 16; ++number)
+    for (int number = 0; number < RegisterCount; ++number)
         registers.general[number] = context.*ContextRegister[number];
-    registers.instructionPointer = context.Rip;
+    registers.instructionPointer = context.*InstructionPointer;
+    registers.mode = Mode;
     return registers;
 }
 
 void putBack(CONTEXT& context, const RegisterFile& registers) {
-    for (int number = 0; number < 16; ++number)
-        context.*ContextRegister[number] = registers.general[number];
-    context.Rip = registers.instructionPointer;
+    for (int number = 0; number < RegisterCount; ++number)
+        context.*ContextRegister[number] = static_cast<ContextValue>(registers.general[number]);
+    context.*InstructionPointer = static_cast<ContextValue>(registers.instructionPointer);
 }
 
 LONG CALLBACK onException(EXCEPTION_POINTERS* pointers) {

@@ -194,76 +194,79 @@ int32_t noDmaMemory() {
 
 extern "C" {
 
-int32_t InitPCIAccess(int32_t vendorId, int32_t deviceId, int32_t index) {
+int32_t PCIACCESS_CALL InitPCIAccess(int32_t vendorId, int32_t deviceId, int32_t index) {
     // The trace stays open after a failed open, so it also shows the Close that follows.
     return serve("InitPCIAccess", {vendorId, deviceId, index},
                  [&] { return openBoard(vendorId, deviceId, index); });
 }
 
-int32_t Close(void) {
+int32_t PCIACCESS_CALL Close(void) {
     int32_t value = serve("Close", {}, [] { return closeBoard(); });
     emuTraceClose();
     return value;
 }
 
-int32_t ReadDW(int32_t offset, int32_t selector) {
+int32_t PCIACCESS_CALL ReadDW(int32_t offset, int32_t selector) {
     return serve("ReadDW", {offset, selector}, [&] { return readAt(offset, selector, 4); });
 }
 
-int32_t WriteDW(int32_t value, int32_t offset, int32_t selector) {
+int32_t PCIACCESS_CALL WriteDW(int32_t value, int32_t offset, int32_t selector) {
     return serve("WriteDW", {value, offset, selector},
                  [&] { return writeAt(value, offset, selector, 4); });
 }
 
-int32_t ReadW(int32_t offset, int32_t selector) {
+int32_t PCIACCESS_CALL ReadW(int32_t offset, int32_t selector) {
     return serve("ReadW", {offset, selector}, [&] { return readAt(offset, selector, 2); });
 }
 
-int32_t WriteW(int32_t value, int32_t offset, int32_t selector) {
+int32_t PCIACCESS_CALL WriteW(int32_t value, int32_t offset, int32_t selector) {
     return serve("WriteW", {value, offset, selector},
                  [&] { return writeAt(value, offset, selector, 2); });
 }
 
-int32_t ReadB(int32_t offset, int32_t selector) {
+int32_t PCIACCESS_CALL ReadB(int32_t offset, int32_t selector) {
     return serve("ReadB", {offset, selector}, [&] { return readAt(offset, selector, 1); });
 }
 
-int32_t WriteB(int32_t value, int32_t offset, int32_t selector) {
+int32_t PCIACCESS_CALL WriteB(int32_t value, int32_t offset, int32_t selector) {
     return serve("WriteB", {value, offset, selector},
                  [&] { return writeAt(value, offset, selector, 1); });
 }
 
-int32_t ReadDWBuffer(void* buffer, uint32_t count, int32_t offset, int32_t selector) {
+int32_t PCIACCESS_CALL ReadDWBuffer(void* buffer, uint32_t count, int32_t offset,
+                                    int32_t selector) {
     return serve("ReadDWBuffer", {buffer, count, offset, selector}, [&] {
         return transferWords(static_cast<uint8_t*>(buffer), nullptr, count, offset, selector);
     });
 }
 
-int32_t WriteDWBuffer(const void* buffer, uint32_t count, int32_t offset, int32_t selector) {
+int32_t PCIACCESS_CALL WriteDWBuffer(const void* buffer, uint32_t count, int32_t offset,
+                                     int32_t selector) {
     return serve("WriteDWBuffer", {buffer, count, offset, selector}, [&] {
         auto* from = static_cast<const uint8_t*>(buffer);
         return transferWords(nullptr, from, count, offset, selector);
     });
 }
 
-int32_t AllocateMemory(void** address, uint32_t size) {
+int32_t PCIACCESS_CALL AllocateMemory(void** address, uint32_t size) {
     return serve("AllocateMemory", {address, size}, [] { return noDmaMemory(); });
 }
 
-int32_t ReleaseMemory(void* address) {
+int32_t PCIACCESS_CALL ReleaseMemory(void* address) {
     return serve("ReleaseMemory", {address}, [] { return noDmaMemory(); });
 }
 
-int32_t ReadWriteConfigSpace(void* buffer, int32_t length, int32_t offset, int32_t direction) {
+int32_t PCIACCESS_CALL ReadWriteConfigSpace(void* buffer, int32_t length, int32_t offset,
+                                            int32_t direction) {
     return serve("ReadWriteConfigSpace", {buffer, length, offset, direction},
                  [&] { return transferConfig(buffer, length, offset, direction); });
 }
 
-int32_t Mmap(void** address, int32_t reserved1, int32_t reserved2) {
+int32_t PCIACCESS_CALL Mmap(void** address, int32_t reserved1, int32_t reserved2) {
     return serve("Mmap", {address, reserved1, reserved2}, [&] { return mapMemory(address); });
 }
 
-int32_t MUnmap(void* address) {
+int32_t PCIACCESS_CALL MUnmap(void* address) {
     return serve("MUnmap", {address}, [&] { return unmapMemory(address); });
 }
 

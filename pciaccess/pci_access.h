@@ -13,8 +13,12 @@
 // points return the value read, or -1 (all ones, as a failed bus read gives) on a failure.
 #include <stdint.h>
 
-// The library exports the entry points under their plain names and nothing else.
-#if defined(PCIACCESS_BUILDING) && defined(_WIN32)
+// The library exports the entry points under their plain names and nothing else. The test
+// builds that stand for a board maker's other possible builds name their exports in a .def
+// file instead (PCIACCESS_EXPORTS_BY_DEF).
+#if defined(PCIACCESS_BUILDING) && defined(PCIACCESS_EXPORTS_BY_DEF)
+#define PCIACCESS_EXPORT
+#elif defined(PCIACCESS_BUILDING) && defined(_WIN32)
 #define PCIACCESS_EXPORT __declspec(dllexport)
 #elif defined(PCIACCESS_BUILDING)
 #define PCIACCESS_EXPORT __attribute__((visibility("default")))
@@ -22,35 +26,42 @@
 #define PCIACCESS_EXPORT
 #endif
 
+// The entry points' calling convention: the compiler's own (cdecl on 32-bit x86) unless a
+// build says otherwise (__stdcall, as a board maker's 32-bit DLL may have them).
+#ifndef PCIACCESS_CALL
+#define PCIACCESS_CALL
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 // Opens the index-th board (0 = the first) with these identifiers.
-PCIACCESS_EXPORT int32_t InitPCIAccess(int32_t vendorId, int32_t deviceId, int32_t index);
+PCIACCESS_EXPORT int32_t PCIACCESS_CALL InitPCIAccess(int32_t vendorId, int32_t deviceId,
+                                                      int32_t index);
 // Releases the board, its mapping and everything else the library holds.
-PCIACCESS_EXPORT int32_t Close(void);
+PCIACCESS_EXPORT int32_t PCIACCESS_CALL Close(void);
 // Single accesses of board memory at a byte offset; selector 0 is the mapped memory.
-PCIACCESS_EXPORT int32_t ReadDW(int32_t offset, int32_t selector);
-PCIACCESS_EXPORT int32_t WriteDW(int32_t value, int32_t offset, int32_t selector);
-PCIACCESS_EXPORT int32_t ReadW(int32_t offset, int32_t selector);
-PCIACCESS_EXPORT int32_t WriteW(int32_t value, int32_t offset, int32_t selector);
-PCIACCESS_EXPORT int32_t ReadB(int32_t offset, int32_t selector);
-PCIACCESS_EXPORT int32_t WriteB(int32_t value, int32_t offset, int32_t selector);
+PCIACCESS_EXPORT int32_t PCIACCESS_CALL ReadDW(int32_t offset, int32_t selector);
+PCIACCESS_EXPORT int32_t PCIACCESS_CALL WriteDW(int32_t value, int32_t offset, int32_t selector);
+PCIACCESS_EXPORT int32_t PCIACCESS_CALL ReadW(int32_t offset, int32_t selector);
+PCIACCESS_EXPORT int32_t PCIACCESS_CALL WriteW(int32_t value, int32_t offset, int32_t selector);
+PCIACCESS_EXPORT int32_t PCIACCESS_CALL ReadB(int32_t offset, int32_t selector);
+PCIACCESS_EXPORT int32_t PCIACCESS_CALL WriteB(int32_t value, int32_t offset, int32_t selector);
 // count 32-bit words, one access each, from ascending offsets.
-PCIACCESS_EXPORT int32_t ReadDWBuffer(void* buffer, uint32_t count, int32_t offset,
-                                      int32_t selector);
-PCIACCESS_EXPORT int32_t WriteDWBuffer(const void* buffer, uint32_t count, int32_t offset,
-                                       int32_t selector);
+PCIACCESS_EXPORT int32_t PCIACCESS_CALL ReadDWBuffer(void* buffer, uint32_t count, int32_t offset,
+                                                     int32_t selector);
+PCIACCESS_EXPORT int32_t PCIACCESS_CALL WriteDWBuffer(const void* buffer, uint32_t count,
+                                                      int32_t offset, int32_t selector);
 // DMA memory for the board; neither back end can provide it.
-PCIACCESS_EXPORT int32_t AllocateMemory(void** address, uint32_t size);
-PCIACCESS_EXPORT int32_t ReleaseMemory(void* address);
+PCIACCESS_EXPORT int32_t PCIACCESS_CALL AllocateMemory(void** address, uint32_t size);
+PCIACCESS_EXPORT int32_t PCIACCESS_CALL ReleaseMemory(void* address);
 // direction -1 reads configuration space into buffer, 0 writes buffer into it.
-PCIACCESS_EXPORT int32_t ReadWriteConfigSpace(void* buffer, int32_t length, int32_t offset,
-                                              int32_t direction);
+PCIACCESS_EXPORT int32_t PCIACCESS_CALL ReadWriteConfigSpace(void* buffer, int32_t length,
+                                                             int32_t offset, int32_t direction);
 // Maps the board memory and stores its base into *address; the two further arguments are 0.
-PCIACCESS_EXPORT int32_t Mmap(void** address, int32_t reserved1, int32_t reserved2);
-PCIACCESS_EXPORT int32_t MUnmap(void* address);
+PCIACCESS_EXPORT int32_t PCIACCESS_CALL Mmap(void** address, int32_t reserved1, int32_t reserved2);
+PCIACCESS_EXPORT int32_t PCIACCESS_CALL MUnmap(void* address);
 
 // The entry points as the tool binds them by name.
 typedef int32_t (*InitPCIAccessFn)(int32_t, int32_t, int32_t);

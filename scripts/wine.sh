@@ -1,15 +1,61 @@
 #!/usr/bin/env bash
-# Runs a Windows program of the cross build under Wine, in the project's own Wine prefix
-# (build/wine unless WINEPREFIX is set), quietly. The prefix is made on first use; several
-# programs started at once wait for each other until it exists.
+# Runs a Windows program of the cross builds under Wine, quietly, in the project's own Wine
+# prefix for the program's processor: build/wine for x86-64 programs (wine64), build/wine32
+# for 32-bit ones (wine32, a 32-bit prefix), unless WINEPREFIX is set. The prefix is made on
+# first use; several programs started at once wait for each other until it exists.
+#   wine.sh program.exe [arguments]    runs the program
+#   wine.sh --prefix-of program.exe    prints the prefix the program would run in
+#   wine.sh --check program.exe        whether the program can run here (status 0, or 77)
+# A machine whose kernel runs 64-bit programs only (no IA-32 emulation: an i386 program fails
+# with "Exec format error", as on some virtual machines) cannot run 32-bit Wine: a 32-bit
+# program then ends with status 77 and a line that says so, which the tests count as skipped.
 set -euo pipefail
+CannotRun32Bit=77
 here=$(cd "$(dirname "$0")" && pwd)
-export WINEPREFIX=${WINEPREFIX:-$here/../build/wine}
+show_prefix=
+check=
+if [ "${1:-}" = --prefix-of ]; then
+    show_prefix=1
+    shift
+elif [ "${1:-}" = --check ]; then
+    check=1
+    shift
+fi
+
+# The processor a program is built for: the machine field of its PE header (14Ch is 32-bit x86).
+machine() {
+    local header
+    header=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ') || return 0
+    [ -n "$header" ] && od -An -tx2 -j$((header + 4)) -N2 "$1" 2>/dev/null | tr -d ' '
+}
+
+if [ -f "${1:-}" ] && [ "$(machine "$1")" = 014c ]; then
+    export WINEARCH=win32
+    export WINEPREFIX=${WINEPREFIX:-$here/../build/wine32}
+    wine=/usr/lib/wine/wine
+else
+    export WINEPREFIX=${WINEPREFIX:-$here/../build/wine}
+    wine=$(command -v wine || echo /usr/lib/wine/wine64)
+fi
+if [ "${WINEARCH:-}" = win32 ] && [ -z "$show_prefix" ]; then
+    if [ ! -x "$wine" ]; then
+        echo "wine.sh: 32-bit Wine ($wine, package wine32:i386) is missing: make packages" >&2
+        exit 1
+    fi
+    if ! "$wine" --version >/dev/null 2>&1; then
+        echo "wine.sh: skipped, this machine cannot run 32-bit programs ($wine does not start)" >&2
+        exit $CannotRun32Bit
+    fi
+fi
+if [ -n "$show_prefix" ]; then
+    echo "$WINEPREFIX"
+    exit 0
+fi
+[ -z "$check" ] || exit 0
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Wine desktop integration, no Gecko or Mono installers on a machine without a display, and
 # no debugger started for a program that crashes: it ends with its exception code.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d}
-wine=$(command -v wine || echo /usr/lib/wine/wine64)
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
     (

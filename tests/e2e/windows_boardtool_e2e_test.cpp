@@ -30,6 +30,7 @@ class WindowsBoardtoolTest : public WindowsToolTest {
   protected:
     WindowsBoardtoolTest() { tool = "boardtool.exe"; }
     void SetUp() override {
+        if (!windowsBuildRunsHere()) GTEST_SKIP() << CannotRunHereReason;
         std::random_device random;
         std::uniform_int_distribution<int> letter('A', 'Z');
         do {

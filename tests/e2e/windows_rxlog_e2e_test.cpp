@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string WindowsBin = WINDOWS_BUILD "/bin";
+const std::string WindowsBin = windowsBuild() + "/bin";
 const std::string Wine = WINE_SCRIPT;
 
 std::string everyByteValue() {
@@ -186,10 +186,9 @@ class WindowsStartUpFailureTest : public WindowsToolTest,
   protected:
     WindowsStartUpFailureTest() {
         const std::string stand = GetParam().library;
-        library =
-            stand.empty() || stand == "none"
-                ? stand
-                : std::string(WINDOWS_BUILD) + "/stub_libraries/" + stand + "/PCIAccessDll.dll";
+        library = stand.empty() || stand == "none"
+                      ? stand
+                      : windowsBuild() + "/stub_libraries/" + stand + "/PCIAccessDll.dll";
     }
 };
 
@@ -241,6 +240,7 @@ TEST_F(WindowsRxlogTest, AsAnAdministratorALibraryOthersCanWriteIsRefused) {
 }
 
 TEST(WindowsRxlogInputTest, StandardInputNotAConsoleIsOneLineAndStatus1) {
+    if (!windowsBuildRunsHere()) GTEST_SKIP() << CannotRunHereReason;
     std::string directory = makeTestDirectory();
     std::string command = shellQuote(Wine) + " " + shellQuote(WindowsBin + "/rxlog.exe") +
                           " </dev/null >/dev/null 2>" + shellQuote(directory + "/errors");

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string WindowsBin = WINDOWS_BUILD "/bin";
+const std::string WindowsBin = windowsBuild() + "/bin";
 const std::string Wine = WINE_SCRIPT;
 const std::string LinuxRxlogctl = RXLOGCTL_PATH;
 
@@ -29,6 +29,7 @@ class WindowsRxlogctlTest : public WindowsToolTest {
   protected:
     void SetUp() override {
         WindowsToolTest::SetUp();
+        if (IsSkipped()) return;
         fs::copy_file(WindowsBin + "/rxlogctl.exe", toolPath("rxlogctl.exe"));
         fs::create_directory(path("work"));
     }

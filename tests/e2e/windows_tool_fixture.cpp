@@ -1,15 +1,28 @@
 #include "tests/e2e/windows_tool_fixture.h"
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+
+const std::string& windowsBuild() {
+    static const std::string build = [] {
+        const char* named = std::getenv("RXLOG_WINDOWS_BUILD");
+        return std::string(named && *named ? named : WINDOWS_BUILD);
+    }();
+    return build;
+}
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string WindowsBin = WINDOWS_BUILD "/bin";
+const std::string WindowsBin = windowsBuild() + "/bin";
 const std::string Wine = WINE_SCRIPT;
+constexpr int CannotRunHere = 77;  // scripts/wine.sh --check
+
 // Wine's first start in a fresh prefix, on a busy machine, takes its time.
 constexpr int WineStartMs = 60000;
 
@@ -21,6 +34,25 @@ void copyFromBuild(const std::string& file, const std::string& to) {
 }
 
 }  // namespace
+
+bool windowsProgramRunsHere(const std::string& program) {
+    int status = std::system((shellQuote(Wine) + " --check " + shellQuote(program)).c_str());
+    return !(WIFEXITED(status) && WEXITSTATUS(status) == CannotRunHere);
+}
+
+bool windowsBuildRunsHere() {
+    static const bool runs = windowsProgramRunsHere(WindowsBin + "/console_witness.exe");
+    return runs;
+}
+
+const char* const CannotRunHereReason =
+    "this machine cannot run the programs of this Windows build (32-bit programs need a "
+    "kernel with IA-32 emulation)";
+
+void WindowsToolTest::SetUp() {
+    if (!windowsBuildRunsHere()) GTEST_SKIP() << CannotRunHereReason << ": " << windowsBuild();
+    RxlogTest::SetUp();
+}
 
 std::string windowsPath(const std::string& linuxPath) {
     std::string path = "Z:" + linuxPath;

@@ -9,11 +9,24 @@
 
 #include "tests/e2e/rxlog_fixture.h"
 
+// The Windows build whose programs the tests run: build/windows-x64, or the build that
+// RXLOG_WINDOWS_BUILD names (make windows-test runs the tests once more on build/windows-x86).
+const std::string& windowsBuild();
+// Whether this machine can run that build's programs: not a 32-bit build where the kernel runs
+// 64-bit programs only. Where it cannot, the tests skip themselves with CannotRunHereReason.
+bool windowsBuildRunsHere();
+// Whether this machine can run that Windows program (Linux path) under Wine.
+bool windowsProgramRunsHere(const std::string& program);
+extern const char* const CannotRunHereReason;
+
 // The Windows path of a Linux path: "/tmp/x/a.txt" is "Z:\tmp\x\a.txt".
 std::string windowsPath(const std::string& linuxPath);
 
 class WindowsToolTest : public RxlogTest {
   protected:
+    // Skips the test on a machine that cannot run the build's programs; a fixture with a
+    // SetUp of its own checks windowsBuildRunsHere itself.
+    void SetUp() override;
     void installToolIn(const std::string& where) override;
     void start(const std::string& environment = "", int columns = 80, int rows = 25) override;
     // Starts rxlog and waits until the whole menu is on the screen, the cursor on row 22: Wine

@@ -8,7 +8,7 @@ set -euo pipefail
 tests=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
 wine="$root/scripts/wine.sh"
-prefix=${WINEPREFIX:-$root/build/wine}
+prefix=$("$wine" --prefix-of "$tests")
 work=$(mktemp -d)
 socat_pid=
 cleanup() {

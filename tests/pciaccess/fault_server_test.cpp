@@ -7,90 +7,12 @@
 #include "pciaccess/instruction_decoder.h"
 #include "tests/pciaccess/compiled_accesses.h"
 #include "tests/pciaccess/fault_server_fixture.h"
+#include "tests/pciaccess/served_instructions.h"
 #include "tests/under_valgrind.h"
 
 namespace {
 
-constexpr uint64_t Filler = 0x1122334455667788;
-
-// ---- Loads: each form the compiler emits, written out so the encoding is certain ----------
-struct LoadCase {
-    const char* name;
-    uint64_t (*run)(uint8_t* page);
-    uint64_t expected;  // the whole destination register afterwards
-    size_t offset = SignedOffset;
-};
-
-void PrintTo(const LoadCase& load, std::ostream* out) {
-    *out << load.name;
-}
-
-// clang-format off
-const LoadCase LoadCases[] = {
-    {"movzbl (%rdi),%eax", [](uint8_t* p) {
-        uint64_t r = Filler; asm volatile("movzbl 0x20(%1), %k0" : "+a"(r) : "D"(p) : "memory");
-        return r; }, 0x9C},
-    {"movzbl disp32(%rdi),%eax", [](uint8_t* p) {
-        uint64_t r = Filler; asm volatile("movzbl 0x100(%1), %k0" : "+a"(r) : "D"(p) : "memory");
-        return r; }, 0x42, 0x100},
-    {"movzbl (%rdi,%rcx,4),%eax", [](uint8_t* p) {
-        uint64_t r = Filler; asm volatile("movzbl (%1,%2,4), %k0" : "+a"(r) : "D"(p), "c"(int64_t{8}) : "memory");
-        return r; }, 0x9C},
-    {"movzbl -8(%rdi,%rcx,1),%eax negative displacement", [](uint8_t* p) {
-        uint64_t r = Filler; asm volatile("movzbl -8(%1,%2,1), %k0" : "+a"(r) : "D"(p), "c"(int64_t{0x28}) : "memory");
-        return r; }, 0x9C},
-    {"movzbq (%r9),%r10 (REX.W.R.B)", [](uint8_t* p) {
-        uint64_t r;
-        asm volatile("mov %1, %%r9\n movabs $0x1122334455667788, %%r10\n movzbq 0x20(%%r9), %%r10\n mov %%r10, %0"
-                     : "=r"(r) : "r"(p) : "r9", "r10", "memory");
-        return r; }, 0x9C},
-    {"movzbl (%r12),%eax (SIB forced by r12)", [](uint8_t* p) {
-        uint64_t r = Filler;
-        asm volatile("lea 0x20(%1), %%r12\n movzbl (%%r12), %k0" : "+a"(r) : "r"(p) : "r12", "memory");
-        return r; }, 0x9C},
-    {"movzbl (%r13),%eax (displacement forced by r13)", [](uint8_t* p) {
-        uint64_t r = Filler;
-        asm volatile("lea 0x20(%1), %%r13\n movzbl (%%r13), %k0" : "+a"(r) : "r"(p) : "r13", "memory");
-        return r; }, 0x9C},
-    {"movzbl servedPage(%rip),%eax", [](uint8_t*) {
-        uint64_t r = Filler; asm volatile("movzbl %1, %k0" : "+a"(r) : "m"(servedPage[0x20]) : "memory");
-        return r; }, 0x9C},
-    {"movzbw (%rdi),%ax (66h keeps bits 16-63)", [](uint8_t* p) {
-        uint64_t r = Filler; asm volatile("movzbw 0x20(%1), %w0" : "+a"(r) : "D"(p) : "memory");
-        return r; }, 0x112233445566009C},
-    {"movsbl (%rdi),%eax", [](uint8_t* p) {
-        uint64_t r = Filler; asm volatile("movsbl 0x20(%1), %k0" : "+a"(r) : "D"(p) : "memory");
-        return r; }, 0xFFFFFF9C},
-    {"movsbq (%rdi),%rax", [](uint8_t* p) {
-        uint64_t r = Filler; asm volatile("movsbq 0x20(%1), %0" : "+a"(r) : "D"(p) : "memory");
-        return r; }, 0xFFFFFFFFFFFFFF9C},
-    {"movsbw (%rdi),%ax", [](uint8_t* p) {
-        uint64_t r = Filler; asm volatile("movsbw 0x20(%1), %w0" : "+a"(r) : "D"(p) : "memory");
-        return r; }, 0x112233445566FF9C},
-    {"mov (%rdi),%al", [](uint8_t* p) {
-        uint64_t r = Filler; asm volatile("movb 0x20(%1), %b0" : "+a"(r) : "D"(p) : "memory");
-        return r; }, 0x112233445566779C},
-    {"mov (%rdi),%ah", [](uint8_t* p) {
-        uint64_t r = Filler; asm volatile("movb 0x20(%1), %h0" : "+a"(r) : "D"(p) : "memory");
-        return r; }, 0x1122334455669C88},
-    {"mov (%rdi),%bh", [](uint8_t* p) {
-        uint64_t r = Filler; asm volatile("movb 0x20(%1), %h0" : "+b"(r) : "D"(p) : "memory");
-        return r; }, 0x1122334455669C88},
-    {"mov (%rdi),%sil (REX without bits)", [](uint8_t* p) {
-        uint64_t r = Filler; asm volatile("movb 0x20(%1), %%sil" : "+S"(r) : "D"(p) : "memory");
-        return r; }, 0x112233445566779C},
-    {"mov (%rsi),%dil", [](uint8_t* p) {
-        uint64_t r = Filler; asm volatile("movb 0x20(%1), %%dil" : "+D"(r) : "S"(p) : "memory");
-        return r; }, 0x112233445566779C},
-    {"mov (%r8,%r11,2),%r15b (REX.R.X.B)", [](uint8_t* p) {
-        uint64_t r;
-        asm volatile("mov %1, %%r8\n mov $0x10, %%r11\n movabs $0x1122334455667788, %%r15\n"
-                     " movb (%%r8,%%r11,2), %%r15b\n mov %%r15, %0"
-                     : "=r"(r) : "r"(p) : "r8", "r11", "r15", "memory");
-        return r; }, 0x112233445566779C},
-};
-// clang-format on
-
+// ---- Loads and stores as the processor's code writes them (served_instructions.h) ----------
 class FaultServerLoadTest : public FaultServerTest,
                             public ::testing::WithParamInterface<LoadCase> {};
 
@@ -99,44 +21,7 @@ TEST_P(FaultServerLoadTest, LoadIsServedByTheModelIntoTheRightRegister) {
     expectOnly({{false, GetParam().offset, plainBytes[GetParam().offset]}});
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, FaultServerLoadTest, ::testing::ValuesIn(LoadCases));
-
-// ---- Stores ----------------------------------------------------------------------------------
-struct StoreCase {
-    const char* name;
-    void (*run)(uint8_t* page);
-    size_t offset;
-    uint8_t value;
-};
-
-void PrintTo(const StoreCase& store, std::ostream* out) {
-    *out << store.name;
-}
-
-// clang-format off
-const StoreCase StoreCases[] = {
-    {"mov %al,(%rdi)", [](uint8_t* p) {
-        asm volatile("movb %b1, 0x30(%0)" : : "D"(p), "a"(Filler) : "memory"); }, 0x30, 0x88},
-    {"mov %ah,(%rdi)", [](uint8_t* p) {
-        asm volatile("movb %h1, 0x30(%0)" : : "D"(p), "a"(Filler) : "memory"); }, 0x30, 0x77},
-    {"mov %ch,(%rdi)", [](uint8_t* p) {
-        asm volatile("movb %h1, 0x30(%0)" : : "D"(p), "c"(Filler) : "memory"); }, 0x30, 0x77},
-    {"mov %sil,(%rdx)", [](uint8_t* p) {
-        asm volatile("movb %%sil, 0x31(%0)" : : "d"(p), "S"(Filler) : "memory"); }, 0x31, 0x88},
-    {"mov %dil,(%rsi)", [](uint8_t* p) {
-        asm volatile("movb %%dil, 0x31(%0)" : : "S"(p), "D"(int64_t{0x5E}) : "memory"); }, 0x31, 0x5E},
-    {"mov %r14b,disp32(%rdi,%rcx,2)", [](uint8_t* p) {
-        asm volatile("mov $0x6B, %%r14d\n movb %%r14b, 0x200(%0,%1,2)" : : "D"(p), "c"(int64_t{0x10}) : "r14", "memory"); },
-        0x220, 0x6B},
-    {"movb $imm,disp8(%rdi)", [](uint8_t* p) {
-        asm volatile("movb $0x5A, 0x40(%0)" : : "D"(p) : "memory"); }, 0x40, 0x5A},
-    {"movb $imm,servedPage(%rip) (immediate after the displacement)", [](uint8_t*) {
-        asm volatile("movb $0xC3, %0" : "=m"(servedPage[0x41]) : : "memory"); }, 0x41, 0xC3},
-    {"mov %r9b,servedPage(%rip)", [](uint8_t*) {
-        asm volatile("mov $0x19, %%r9d\n movb %%r9b, %0" : "=m"(servedPage[0x42]) : : "r9", "memory"); },
-        0x42, 0x19},
-};
-// clang-format on
+INSTANTIATE_TEST_SUITE_P(Encodings, FaultServerLoadTest, ::testing::ValuesIn(servedLoads()));
 
 class FaultServerStoreTest : public FaultServerTest,
                              public ::testing::WithParamInterface<StoreCase> {};
@@ -146,7 +31,7 @@ TEST_P(FaultServerStoreTest, StoreReachesTheModelOnce) {
     expectOnly({{true, GetParam().offset, GetParam().value}});
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, FaultServerStoreTest, ::testing::ValuesIn(StoreCases));
+INSTANTIATE_TEST_SUITE_P(Encodings, FaultServerStoreTest, ::testing::ValuesIn(servedStores()));
 
 // ---- What the compiler emits -----------------------------------------------------------------
 struct CompiledAccesses {
@@ -225,7 +110,7 @@ TEST_F(SteppedFaultServerTest, ReadModifyWriteRunsTheReadSideEffectOnce) {
 
 TEST_F(SteppedFaultServerTest, SteppedAddToPlainByteStoresTheSum) {
     plainBytes[0x60] = 5;
-    asm volatile("addb %b1, 0x60(%0)" : : "D"(servedPage), "c"(int64_t{3}) : "memory");
+    asm volatile("addb %b1, 0x60(%0)" : : "D"(servedPage), "c"(int32_t{3}) : "memory");
     expectOnly({{false, 0x60, 5}, {true, 0x60, 8}});
 }
 
@@ -242,69 +127,114 @@ TEST_F(SteppedFaultServerTest, SteppedSetccStoresWithoutReading) {
     asm volatile("xor %%eax, %%eax\n cmp $1, %%eax\n setnz 0x10(%0)"
                  :
                  : "D"(servedPage)
-                 : "rax", "memory", "cc");
+                 : "eax", "memory", "cc");
     expectOnly({{true, CounterOffset, 1}});
     EXPECT_EQ(counter, 0x30);
 }
 
-// ---- The decoder on its own ----------------------------------------------------------------
+// ---- The decoder on its own, in 64-bit and in 32-bit code ---------------------------------
+// Where the address of an access starts from: the base register rdi (edi), the end of the
+// instruction (64-bit code, RIP-relative), or nothing (an absolute address in 32-bit code).
+enum class From { Rdi, Rip, Nothing };
+
 struct DecodeCase {
     const char* name;
+    CodeMode mode;
     std::vector<uint8_t> code;
     bool decoded;
     uint8_t length;
-    int64_t displacement;  // the address is rdi (or rip + length) plus this
+    int64_t displacement;  // the address is `from` plus this (modulo 2^32 in 32-bit code)
     bool store;
-    bool ripRelative;
+    From from;
 };
 
 void PrintTo(const DecodeCase& decode, std::ostream* out) {
     *out << decode.name;
 }
 
+constexpr CodeMode Bits64 = CodeMode::Bits64;
+constexpr CodeMode Bits32 = CodeMode::Bits32;
+
+// clang-format off
 const DecodeCase DecodeCases[] = {
-    {"movzx eax,[rdi]", {0x0F, 0xB6, 0x07}, true, 3, 0, false, false},
-    {"ds: movzx eax,[rdi+8]", {0x3E, 0x0F, 0xB6, 0x47, 0x08}, true, 5, 8, false, false},
-    {"movsx rax,[rdi-1]", {0x48, 0x0F, 0xBE, 0x47, 0xFF}, true, 5, -1, false, false},
-    {"mov [rdi+100h],imm8",
-     {0xC6, 0x87, 0x00, 0x01, 0x00, 0x00, 0x7E},
-     true,
-     7,
-     0x100,
-     true,
-     false},
-    {"mov [rip+10h],imm8", {0xC6, 0x05, 0x10, 0x00, 0x00, 0x00, 0x7E}, true, 7, 0x10, true, true},
-    {"mov [rip-4],r8b", {0x44, 0x88, 0x05, 0xFC, 0xFF, 0xFF, 0xFF}, true, 7, -4, true, true},
-    {"fs: movzx (segment base)", {0x64, 0x0F, 0xB6, 0x07}, false, 0, 0, false, false},
-    {"addr32 movzx", {0x67, 0x0F, 0xB6, 0x07}, false, 0, 0, false, false},
-    {"movzx eax,al (no memory)", {0x0F, 0xB6, 0xC0}, false, 0, 0, false, false},
-    {"movzx eax,word [rdi]", {0x0F, 0xB7, 0x07}, false, 0, 0, false, false},
-    {"C6 /1 (not a mov)", {0xC6, 0x0F, 0x01}, false, 0, 0, false, false},
-    {"or [rdi],imm8", {0x80, 0x0F, 0x10}, false, 0, 0, false, false},
+    {"movzx eax,[rdi]", Bits64, {0x0F, 0xB6, 0x07}, true, 3, 0, false, From::Rdi},
+    {"ds: movzx eax,[rdi+8]", Bits64, {0x3E, 0x0F, 0xB6, 0x47, 0x08}, true, 5, 8, false, From::Rdi},
+    {"movsx rax,[rdi-1]", Bits64, {0x48, 0x0F, 0xBE, 0x47, 0xFF}, true, 5, -1, false, From::Rdi},
+    {"mov [rdi+100h],imm8", Bits64, {0xC6, 0x87, 0x00, 0x01, 0x00, 0x00, 0x7E}, true, 7, 0x100, true, From::Rdi},
+    {"mov [rip+10h],imm8", Bits64, {0xC6, 0x05, 0x10, 0x00, 0x00, 0x00, 0x7E}, true, 7, 0x10, true, From::Rip},
+    {"mov [rip-4],r8b", Bits64, {0x44, 0x88, 0x05, 0xFC, 0xFF, 0xFF, 0xFF}, true, 7, -4, true, From::Rip},
+    {"mov [rdi-6000h],al (no wrap at 4 GB)", Bits64, {0x88, 0x87, 0x00, 0xA0, 0xFF, 0xFF}, true, 6, -0x6000, true, From::Rdi},
+    {"fs: movzx (segment base)", Bits64, {0x64, 0x0F, 0xB6, 0x07}, false, 0, 0, false, From::Rdi},
+    {"addr32 movzx", Bits64, {0x67, 0x0F, 0xB6, 0x07}, false, 0, 0, false, From::Rdi},
+    {"movzx eax,al (no memory)", Bits64, {0x0F, 0xB6, 0xC0}, false, 0, 0, false, From::Rdi},
+    {"movzx eax,word [rdi]", Bits64, {0x0F, 0xB7, 0x07}, false, 0, 0, false, From::Rdi},
+    {"C6 /1 (not a mov)", Bits64, {0xC6, 0x0F, 0x01}, false, 0, 0, false, From::Rdi},
+    {"or [rdi],imm8", Bits64, {0x80, 0x0F, 0x10}, false, 0, 0, false, From::Rdi},
+    {"32: movzx eax,[edi]", Bits32, {0x0F, 0xB6, 0x07}, true, 3, 0, false, From::Rdi},
+    {"32: ds: movsx eax,[edi-8]", Bits32, {0x3E, 0x0F, 0xBE, 0x47, 0xF8}, true, 5, -8, false, From::Rdi},
+    {"32: mov ah,[edi+100h]", Bits32, {0x8A, 0xA7, 0x00, 0x01, 0x00, 0x00}, true, 6, 0x100, false, From::Rdi},
+    {"32: mov [edi+ecx*1],bl (SIB, ecx 0)", Bits32, {0x88, 0x1C, 0x0F}, true, 3, 0, true, From::Rdi},
+    {"32: movzx eax,[12345678h] (absolute, not RIP)", Bits32, {0x0F, 0xB6, 0x05, 0x78, 0x56, 0x34, 0x12}, true, 7, 0x12345678, false, From::Nothing},
+    {"32: mov [12345678h],imm8", Bits32, {0xC6, 0x05, 0x78, 0x56, 0x34, 0x12, 0x7E}, true, 7, 0x12345678, true, From::Nothing},
+    {"32: mov [edi-6000h],al (wraps at 4 GB)", Bits32, {0x88, 0x87, 0x00, 0xA0, 0xFF, 0xFF}, true, 6, -0x6000, true, From::Rdi},
+    {"32: 48h is dec eax, not REX.W", Bits32, {0x48, 0x0F, 0xBE, 0x47, 0xFF}, false, 0, 0, false, From::Rdi},
+    {"32: 40h is inc eax, not a bare REX", Bits32, {0x40, 0x88, 0x37}, false, 0, 0, false, From::Rdi},
+    {"32: fs: movzx (the thread block's base)", Bits32, {0x64, 0x0F, 0xB6, 0x07}, false, 0, 0, false, From::Rdi},
+    {"32: addr16 movzx", Bits32, {0x67, 0x0F, 0xB6, 0x07}, false, 0, 0, false, From::Rdi},
 };
+// clang-format on
 
 class DecoderTest : public ::testing::TestWithParam<DecodeCase> {};
 
 constexpr int RdiNumber = 7;
+constexpr int RcxNumber = 1;
 
 TEST_P(DecoderTest, DecodesTheByteAccessFormsOnly) {
     const DecodeCase& example = GetParam();
     std::vector<uint8_t> code = example.code;
     code.resize(16, 0x90);
     RegisterFile registers{};
+    registers.mode = example.mode;
     uint64_t base = 0x5000;
     registers.general[RdiNumber] = base;
-    registers.instructionPointer = reinterpret_cast<uint64_t>(code.data());
+    registers.instructionPointer = reinterpret_cast<uintptr_t>(code.data());
     ByteAccess access{};
     ASSERT_EQ(decodeByteAccess(registers, access), example.decoded);
     if (!example.decoded) return;
-    uint64_t from =
-        example.ripRelative ? reinterpret_cast<uint64_t>(code.data()) + example.length : base;
+    uint64_t from = example.from == From::Rip       ? registers.instructionPointer + example.length
+                    : example.from == From::Nothing ? 0
+                                                    : base;
+    uint64_t address = from + static_cast<uint64_t>(example.displacement);
+    if (example.mode == Bits32) address &= 0xFFFFFFFF;
     EXPECT_EQ(access.length, example.length);
-    EXPECT_EQ(access.address, from + static_cast<uint64_t>(example.displacement));
+    EXPECT_EQ(access.address, address);
     EXPECT_EQ(access.store, example.store);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, DecoderTest, ::testing::ValuesIn(DecodeCases));
+
+// The same load completes into other registers in 32-bit code: AH is a byte of eax there,
+// and a 32-bit result fills the register.
+TEST(DecoderCompletionTest, LoadsReachTheirRegisterInBothModes) {
+    const uint8_t movAhFromEdi[] = {0x8A, 0x27, 0x90};
+    const uint8_t movsxEcxFromEdi[] = {0x0F, 0xBE, 0x0F, 0x90};
+    for (CodeMode mode : {Bits64, Bits32}) {
+        RegisterFile registers{};
+        registers.mode = mode;
+        registers.general[0] = 0x55667788;
+        registers.general[RcxNumber] = 0x11223344;
+        registers.general[RdiNumber] = 0x5000;
+        registers.instructionPointer = reinterpret_cast<uintptr_t>(movAhFromEdi);
+        ByteAccess access{};
+        ASSERT_TRUE(decodeByteAccess(registers, access));
+        completeLoad(registers, access, 0x9C);
+        EXPECT_EQ(registers.general[0], 0x55669C88u);
+        EXPECT_EQ(registers.instructionPointer, reinterpret_cast<uintptr_t>(movAhFromEdi) + 2);
+        registers.instructionPointer = reinterpret_cast<uintptr_t>(movsxEcxFromEdi);
+        ASSERT_TRUE(decodeByteAccess(registers, access));
+        completeLoad(registers, access, 0x9C);
+        EXPECT_EQ(registers.general[RcxNumber], 0xFFFFFF9Cu);
+    }
+}
 
 }  // namespace

@@ -1,6 +1,9 @@
-// x86-64: movzx / movsx r16-64 <- m8 (0F B6, 0F BE), mov r8 <- m8 (8A), mov m8 <- r8 (88) and
-// mov m8 <- imm8 (C6 /0), with an operand-size prefix, null segment prefixes and REX, any
-// ModRM memory form: base, SIB with index and scale, 8- and 32-bit displacements, RIP-relative.
+// x86, 64-bit and 32-bit code: movzx / movsx r16-64 <- m8 (0F B6, 0F BE), mov r8 <- m8 (8A),
+// mov m8 <- r8 (88) and mov m8 <- imm8 (C6 /0), with an operand-size prefix, null segment
+// prefixes and (64-bit code) REX, any ModRM memory form: base, SIB with index and scale, 8- and
+// 32-bit displacements, RIP-relative in 64-bit code and an absolute address in 32-bit code.
+// 32-bit code has the same encodings without REX (40h-4Fh are inc and dec there), so one
+// decoder serves both modes.
 #include "pciaccess/instruction_decoder.h"
 
 #include <cstring>
@@ -22,14 +25,14 @@ const uint8_t* codeAt(const RegisterFile& registers) {
     return reinterpret_cast<const uint8_t*>(registers.instructionPointer);
 }
 
-Prefixes readPrefixes(const uint8_t* code) {
+Prefixes readPrefixes(const uint8_t* code, CodeMode mode) {
     Prefixes prefixes;
     for (; prefixes.length < MaxInstructionLength - 1; ++prefixes.length) {
         uint8_t byte = code[prefixes.length];
         if (byte == 0x66) {
             prefixes.operandSize = true;
         } else if (byte == 0x2E || byte == 0x36 || byte == 0x3E || byte == 0x26) {
-            continue;  // segments without a base in 64-bit mode
+            continue;  // segments without a base (64-bit code; flat in 32-bit Windows)
         } else if (byte == 0x64 || byte == 0x65 || byte == 0x67 || byte == 0xF0 || byte == 0xF2 ||
                    byte == 0xF3) {
             prefixes.unusual = true;
@@ -37,7 +40,8 @@ Prefixes readPrefixes(const uint8_t* code) {
             break;
         }
     }
-    if ((code[prefixes.length] & 0xF0) == 0x40) prefixes.rex = code[prefixes.length++];
+    if (mode == CodeMode::Bits64 && (code[prefixes.length] & 0xF0) == 0x40)
+        prefixes.rex = code[prefixes.length++];
     return prefixes;
 }
 
@@ -47,6 +51,7 @@ bool rexBit(const Prefixes& prefixes, int bit) {
 
 // Decodes the ModRM memory operand at code[at]; returns the position after it and its
 // displacement, with the address so far (a RIP-relative one still lacks the instruction's end).
+// Without base and index, 64-bit code addresses relative to RIP, 32-bit code absolutely.
 int decodeMemoryOperand(const RegisterFile& registers, const uint8_t* code, int at,
                         const Prefixes& prefixes, uint64_t& address, bool& ripRelative) {
     uint8_t modrm = code[at++];
@@ -65,7 +70,7 @@ int decodeMemoryOperand(const RegisterFile& registers, const uint8_t* code, int 
         else
             address += registers.general[base];
     } else if (rm == 5 && mod == 0) {
-        ripRelative = true;
+        ripRelative = registers.mode == CodeMode::Bits64;
         displacementBytes = 4;
     } else {
         address += registers.general[rm | rexBit(prefixes, 0) << 3];
@@ -125,7 +130,7 @@ bool decodeOpcode(const uint8_t* code, int& at, const Prefixes& prefixes, ByteAc
 
 bool decodeByteAccess(const RegisterFile& registers, ByteAccess& access) {
     const uint8_t* code = codeAt(registers);
-    Prefixes prefixes = readPrefixes(code);
+    Prefixes prefixes = readPrefixes(code, registers.mode);
     if (prefixes.unusual) return false;
     int at = prefixes.length;
     access = {};
@@ -143,6 +148,8 @@ bool decodeByteAccess(const RegisterFile& registers, ByteAccess& access) {
     if (access.reg == 0xFF) access.immediate = code[at++];
     access.length = static_cast<uint8_t>(at);
     if (ripRelative) address += registers.instructionPointer + static_cast<uint64_t>(at);
+    // 32-bit code computes its addresses modulo 2^32: a negative displacement wraps.
+    if (registers.mode == CodeMode::Bits32) address &= 0xFFFFFFFFu;
     access.address = address;
     return true;
 }
@@ -187,7 +194,7 @@ void completeStore(RegisterFile& registers, const ByteAccess& access) {
 
 bool instructionReadsFirst(const RegisterFile& registers) {
     const uint8_t* code = codeAt(registers);
-    Prefixes prefixes = readPrefixes(code);
+    Prefixes prefixes = readPrefixes(code, registers.mode);
     int at = prefixes.length;
     uint8_t opcode = code[at++];
     int group = (code[at] >> 3) & 7;  // the ModRM reg field, for the opcode groups
