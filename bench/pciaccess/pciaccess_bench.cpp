@@ -6,14 +6,13 @@
 #include <cstdint>
 
 #include "pciaccess/pci_access.h"
+#include "pciaccess/rx_logger.h"
 
 namespace {
 
 constexpr int32_t RxData = 0x1B350;
 constexpr int32_t RxIndex = 0x1B351;
-constexpr uint8_t RegMode = 0x3A;
-constexpr uint8_t RegCmdLog = 0x3B;
-constexpr int LogBytes = 8192;
+constexpr int LogBytes = static_cast<int>(RxRingSize);
 
 // The emulated board as the tool opens it, listening to the default generator line.
 volatile uint8_t* board() {
