@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/rx_window.h"
+#include "tests/app/save_log_fixture.h"
 #include "tests/board/emulated_board.h"
 #include "toolkit/console/headless_console.h"
 #include "toolkit/console/key_names.h"
@@ -43,13 +44,6 @@ extern "C" int getentropy(void* buffer, size_t length) {
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 TEST(LogHeaderTest, DateTimeAndCountText) {
     std::tm at{};
     at.tm_year = 2026 - 1900;
@@ -64,37 +58,8 @@ TEST(LogHeaderTest, DateTimeAndCountText) {
     EXPECT_EQ(LogHeader(at, 0x8000).substr(35), " RdCnt=1/00000\r\n");
 }
 
-class SaveLogTest : public ::testing::Test {
+class SaveLogTest : public SaveLogFixture {
   protected:
-    fs::path dir;
-    fs::path logPath;
-
-    // A serial line carrying every byte value, fed in fast enough to fill the ring at once.
-    void openWithEveryByte() {
-        dir = emulatedBoardDirectory();
-        std::string stream;
-        for (int i = 0; i < 256; ++i)
-            stream += static_cast<char>(i);
-        std::ofstream(dir / "serial.bin", std::ios::binary) << stream;
-        emulatedBoardOpen({(dir / "serial.bin").string(), ""});
-        logPath = dir / LogFileName;
-        SetBaudRate("125000000");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ReadCountWord();  // the logger takes in what arrived
-        emulatedBoardAccesses();
-    }
-    void TearDown() override { emulatedBoardClose(); }
-
-    // Files a save left behind beside the log.
-    std::vector<std::string> partialFiles() {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            std::string name = entry.path().filename().string();
-            if (name.rfind(std::string(LogFileName) + ".", 0) == 0) names.push_back(name);
-        }
-        return names;
-    }
-
     std::string expectedLog() {
         std::string log;
         for (int i = 0; i < 256; ++i)

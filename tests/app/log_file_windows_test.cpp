@@ -15,6 +15,7 @@
 
 #include "app/log_file.h"
 #include "app/rx_window.h"
+#include "tests/app/save_log_fixture.h"
 #include "tests/board/emulated_board.h"
 #include "toolkit/console/file_system.h"
 #include "toolkit/console/headless_console.h"
@@ -23,51 +24,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-class WindowsSaveLogTest : public ::testing::Test {
+class WindowsSaveLogTest : public SaveLogFixture {
   protected:
-    // A serial line carrying every byte value, fed in fast enough to fill the ring at once.
-    void SetUp() override {
-        dir = emulatedBoardDirectory();
-        std::string stream;
-        for (int i = 0; i < 256; ++i)
-            stream += static_cast<char>(i);
-        std::ofstream(dir / "serial.bin", std::ios::binary) << stream;
-        emulatedBoardOpen({(dir / "serial.bin").string(), ""});
-        logPath = dir / LogFileName;
-        SetBaudRate("125000000");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ReadCountWord();  // the logger takes in what arrived
-        emulatedBoardAccesses();
-    }
-    void TearDown() override { emulatedBoardClose(); }
+    void SetUp() override { openWithEveryByte(); }
 
-    // Files a save left behind beside the log.
-    std::vector<std::string> partialFiles() {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            std::string name = entry.path().filename().string();
-            if (name.rfind(std::string(LogFileName) + ".", 0) == 0) names.push_back(name);
-        }
-        return names;
-    }
     // The alert's text for a failure to put a file where the log is.
     std::string reasonForReplacing() {
-        std::ofstream(dir / "probe", std::ios::binary) << "probe";
-        EXPECT_FALSE(PutFileInPlace((dir / "probe").string(), logPath.string()));
-        std::string reason = FileErrorText(LastFileError());
-        fs::remove(dir / "probe");
+        std::string reason = ::reasonForReplacing(dir, logPath);
         return (" SerLog.txt not saved: " + reason).substr(0, 78);  // what the alert row holds
     }
-
-    fs::path dir;
-    fs::path logPath;
 };
 
 TEST_F(WindowsSaveLogTest, WritesTheLogBesideTheTool) {

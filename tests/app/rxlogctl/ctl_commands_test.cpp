@@ -9,6 +9,7 @@
 
 #include "app/log_file.h"
 #include "app/rx_window.h"
+#include "tests/app/save_log_fixture.h"
 #include "tests/board/emulated_board.h"
 #include "toolkit/console/file_system.h"
 #include "toolkit/console/program_directory.h"
@@ -25,13 +26,6 @@ const Lines PassReads = {"W 1B351 38", "R 1B350 00", "W 1B351 39",
 Lines operator+(Lines first, const Lines& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 CtlRequest request(const std::string& command, const Lines& operands = {}, bool json = false) {
@@ -93,16 +87,6 @@ class CtlCommandTest : public ::testing::Test {
 
     CtlResult run(const CtlRequest& r, const std::string& target = "") {
         return RunCtlCommand(r, target);
-    }
-
-    // The system's own reason for putting a new file in place of what is at name (a folder:
-    // "Is a directory" on Linux, "Access denied." on Windows).
-    std::string reasonForReplacing(const std::string& name) {
-        std::ofstream(dir / "probe", std::ios::binary) << "probe";
-        EXPECT_FALSE(PutFileInPlace((dir / "probe").string(), (dir / name).string()));
-        std::string reason = FileErrorText(LastFileError());
-        fs::remove(dir / "probe");
-        return reason;
     }
 
     fs::path dir;
@@ -212,8 +196,8 @@ TEST_F(CtlCommandTest, SaveFailureGivesTheReasonAndStillRestoresTheMode) {
     emulatedBoardAccesses();
     CtlResult result = run(request("save", {}, true), (dir / "taken").string());
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.error,
-              (dir / "taken").string() + " not saved: " + reasonForReplacing("taken") + "\n");
+    EXPECT_EQ(result.error, (dir / "taken").string() +
+                                " not saved: " + reasonForReplacing(dir, dir / "taken") + "\n");
     EXPECT_EQ(result.output, "") << "no report for a file not saved";
     Lines accesses = emulatedBoardAccesses();
     EXPECT_EQ(accesses.size(), 6u + 9u + 8192u + 2u);
