@@ -83,22 +83,22 @@ windows: build/windows-x64/build.ninja build/windows-x86/build.ninja
 	$(CMAKE) --build --preset windows-x64 --target $(WINDOWS_TOOLS) -j $(JOBS)
 	$(CMAKE) --build --preset windows-x86 --target $(WINDOWS_TOOLS) -j $(JOBS)
 
-# Each Windows build's unit tests under Wine (each test program whole; the 32-bit ones under
-# 32-bit Wine), then the programs of both under Wine in tmux, driven by end-to-end tests of the
-# dev build (labels e2e-windows and e2e-windows-x86). A machine whose kernel runs 64-bit
-# programs only shows the 32-bit build's tests as skipped.
+# Each Windows build's unit tests under Wine (each test program whole), then the programs of
+# both under Wine in tmux, driven by end-to-end tests of the dev build (labels e2e-windows and
+# e2e-windows-x86), the 32-bit release archive's among them. The 32-bit build's tests run
+# under 32-bit Wine (scripts/windows-x86-test.sh): on a machine whose kernel runs 64-bit
+# programs only, in one boot of a virtual machine whose kernel runs both (tests/vm/run-x86.sh,
+# the real-kernel test's guest and kernel, in build/vm). RXLOG_SKIP_X86=1 skips them, loudly.
 WINDOWS_E2E_TESTS = windows_rxlog_e2e_test windows_console_e2e_test windows_boardtool_e2e_test \
-	windows_rxlogctl_e2e_test windows_conventions_e2e_test
+	windows_rxlogctl_e2e_test windows_conventions_e2e_test dist_e2e_test
 
-windows-test: build/windows-x64/build.ninja build/windows-x86/build.ninja build/dev/build.ninja
+windows-test: dist build/dev/build.ninja
 	$(CMAKE) --build --preset windows-x64 -j $(JOBS)
 	$(CTEST) --preset windows-x64 -j $(JOBS)
 	$(CMAKE) --build --preset windows-x86 -j $(JOBS)
-	-@scripts/wine.sh --check build/windows-x86/bin/rxlog.exe
-	$(CTEST) --preset windows-x86 -j $(JOBS)
 	$(CMAKE) --build --preset dev --target $(WINDOWS_E2E_TESTS) -j $(JOBS)
 	$(CTEST) --preset windows-e2e -j $(JOBS)
-	$(CTEST) --preset windows-x86-e2e -j $(JOBS)
+	tests/vm/run-x86.sh build/vm 'JOBS=$(JOBS) scripts/windows-x86-test.sh'
 
 # The release archives in build/dist (scripts/make-dist.sh): rxlog-windows-x64.zip and
 # rxlog-windows-x86.zip (the three programs, our emulator DLL in emulator\, README.txt) and
@@ -107,7 +107,8 @@ dist: windows build/run/build.ninja
 	$(CMAKE) --build --preset run --target rxlog boardtool rxlogctl PCIAccessDll -j $(JOBS)
 	scripts/make-dist.sh build/dist build/run build/windows-x64 build/windows-x86
 
-# Each archive unpacked into a scratch folder and its tool started from there, in tmux.
+# Each archive unpacked into a scratch folder and its tool started from there, in tmux (the
+# 32-bit Windows one with that build's other tests, in windows-test).
 dist-test: dist build/dev/build.ninja
 	$(CMAKE) --build --preset dev --target dist_e2e_test -j $(JOBS)
 	$(CTEST) --preset dist -j $(JOBS)
@@ -129,18 +130,25 @@ vm-bench: build/perf/build.ninja
 	$(CMAKE) --build build/perf --target save_log_bench PCIAccessDll -j $(JOBS)
 	tests/vm/vm-bench.sh build/perf build/vm
 
-# The Windows build's measurements under Wine, with programs of their own: the cost of one
+# The Windows builds' measurements under Wine, with programs of their own: the cost of one
 # served register access, then, in a console of their own, one log save on our emulator DLL
-# and the console cells a viewer PgDn writes (bench/suite/windows_perf.sh).
+# and the console cells a viewer PgDn writes (bench/suite/windows_bench.sh). Both builds run
+# where the 32-bit one can (tests/vm/run-x86.sh), so their figures compare.
+WINDOWS_BENCH = pciaccess_timing windows_perf_suite PCIAccessDll
+
 build/windows-bench/build.ninja:
 	$(CMAKE) -S . -B build/windows-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DRXLOG_TESTS=OFF
 
-bench-windows: build/windows-bench/build.ninja
-	$(CMAKE) --build build/windows-bench --target pciaccess_timing windows_perf_suite \
-	    PCIAccessDll -j $(JOBS)
-	scripts/wine.sh build/windows-bench/bin/pciaccess_timing.exe
-	bench/suite/windows_perf.sh build/windows-bench
+build/windows-bench-x86/build.ninja:
+	$(CMAKE) -S . -B build/windows-bench-x86 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DRXLOG_TESTS=OFF
+
+bench-windows: build/windows-bench/build.ninja build/windows-bench-x86/build.ninja
+	$(CMAKE) --build build/windows-bench --target $(WINDOWS_BENCH) -j $(JOBS)
+	$(CMAKE) --build build/windows-bench-x86 --target $(WINDOWS_BENCH) -j $(JOBS)
+	tests/vm/run-x86.sh build/vm \
+	    'bench/suite/windows_bench.sh build/windows-bench build/windows-bench-x86'
 
 # The fuzz targets (clang, libFuzzer): `make fuzz` runs each for FUZZ_SECONDS, `make test`
 # each for FUZZ_SMOKE_SECONDS from the checked-in seeds.

@@ -150,7 +150,8 @@ bool decodeByteAccess(const RegisterFile& registers, ByteAccess& access) {
     if (ripRelative) address += registers.instructionPointer + static_cast<uint64_t>(at);
     // 32-bit code computes its addresses modulo 2^32: a negative displacement wraps.
     if (registers.mode == CodeMode::Bits32) address &= 0xFFFFFFFFu;
-    access.address = address;
+    // A place in this process: a 32-bit program's addresses are 32 bits wide.
+    access.address = static_cast<uintptr_t>(address);
     return true;
 }
 

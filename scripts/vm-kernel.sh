@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Prints the path of the Linux kernel image that the virtual-machine tests boot, fetching it
+# Prints the path of the Linux kernel image that the virtual-machine guests boot, fetching it
 # first when the cache directory does not hold it yet. The image comes from the kernel package
 # Debian's linux-image-amd64 depends on, fetched with apt-get download (apt checks it against
 # the signed package index) and unpacked, never installed. A second run finds it in the cache.
+# Beside the image, in modules/, are the package's modules a guest needs to reach the host's
+# folders (virtio and 9p), flat, one .ko file each.
 set -euo pipefail
 cache=${1:?usage: vm-kernel.sh CACHE_DIRECTORY}
 
@@ -31,7 +33,8 @@ if [ -z "$package" ]; then
 fi
 
 image="$cache/$package/vmlinuz"
-if [ -s "$image" ]; then
+modules="$cache/$package/modules"
+if [ -s "$image" ] && [ -d "$modules" ]; then
     echo "$image"
     exit 0
 fi
@@ -49,9 +52,14 @@ if ! (cd "$work" && apt-get download -q "$package" >&2); then
         fail "apt-get download $package failed"
 fi
 deb=$(ls "$work"/*.deb)
-dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$work" --wildcards './boot/vmlinuz-*' ||
-    fail "$deb holds no boot/vmlinuz-*"
-mkdir -p "$cache/$package"
+dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$work" --wildcards './boot/vmlinuz-*' \
+    './lib/modules/*/kernel/drivers/virtio/*' './lib/modules/*/kernel/net/9p/*' \
+    './lib/modules/*/kernel/fs/9p/*' './lib/modules/*/kernel/fs/netfs/*' \
+    './lib/modules/*/kernel/fs/fscache/*' || fail "$deb holds no boot/vmlinuz-* or modules"
+rm -rf "$cache/$package"
+mkdir -p "$cache/$package/modules.part"
+find "$work"/lib/modules -name '*.ko' -exec mv {} "$cache/$package/modules.part" \;
+mv "$cache/$package/modules.part" "$modules"
 mv "$work"/boot/vmlinuz-* "$image.part"
 mv "$image.part" "$image"
 # Older kernels go: the cache keeps the one the tests boot.

@@ -6,21 +6,26 @@
 #   wine.sh program.exe [arguments]    runs the program
 #   wine.sh --prefix-of program.exe    prints the prefix the program would run in
 #   wine.sh --check program.exe        whether the program can run here (status 0, or 77)
+#   wine.sh --server program.exe       makes the prefix and keeps one Wine server running in
+#                                      it (until `wineserver -k`): each program started after
+#                                      saves the server's start, dear under emulation
 # A machine whose kernel runs 64-bit programs only (no IA-32 emulation: an i386 program fails
 # with "Exec format error", as on some virtual machines) cannot run 32-bit Wine: a 32-bit
-# program then ends with status 77 and a line that says so, which the tests count as skipped.
+# program then ends with status 77 and a line that says so, which the tests count as skipped;
+# with RXLOG_REQUIRE_32BIT set (where the 32-bit build must be tested) it fails instead.
 set -euo pipefail
 CannotRun32Bit=77
+[ -z "${RXLOG_REQUIRE_32BIT:-}" ] || CannotRun32Bit=1
 here=$(cd "$(dirname "$0")" && pwd)
 show_prefix=
 check=
-if [ "${1:-}" = --prefix-of ]; then
-    show_prefix=1
-    shift
-elif [ "${1:-}" = --check ]; then
-    check=1
-    shift
-fi
+serve=
+case "${1:-}" in
+--prefix-of) show_prefix=1 ;;
+--check) check=1 ;;
+--server) serve=1 ;;
+esac
+[ -z "$show_prefix$check$serve" ] || shift
 
 # The processor a program is built for: the machine field of its PE header (14Ch is 32-bit x86).
 machine() {
@@ -43,7 +48,7 @@ if [ "${WINEARCH:-}" = win32 ] && [ -z "$show_prefix" ]; then
         exit 1
     fi
     if ! "$wine" --version >/dev/null 2>&1; then
-        echo "wine.sh: skipped, this machine cannot run 32-bit programs ($wine does not start)" >&2
+        echo "wine.sh: this machine cannot run 32-bit programs ($wine does not start)" >&2
         exit $CannotRun32Bit
     fi
 fi
@@ -64,4 +69,5 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
         "${wine%/*}/wineserver" -w 2>/dev/null || wineserver -w 2>/dev/null || true
     ) 9>"$WINEPREFIX.lock"
 fi
+[ -z "$serve" ] || exec "${wine%/*}/wineserver" -p
 exec "$wine" "$@"

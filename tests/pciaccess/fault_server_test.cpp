@@ -143,7 +143,7 @@ struct DecodeCase {
     std::vector<uint8_t> code;
     bool decoded;
     uint8_t length;
-    int64_t displacement;  // the address is `from` plus this (modulo 2^32 in 32-bit code)
+    int64_t displacement;  // the address is `from` plus this, see expectedAddress
     bool store;
     From from;
 };
@@ -163,7 +163,7 @@ const DecodeCase DecodeCases[] = {
     {"mov [rdi+100h],imm8", Bits64, {0xC6, 0x87, 0x00, 0x01, 0x00, 0x00, 0x7E}, true, 7, 0x100, true, From::Rdi},
     {"mov [rip+10h],imm8", Bits64, {0xC6, 0x05, 0x10, 0x00, 0x00, 0x00, 0x7E}, true, 7, 0x10, true, From::Rip},
     {"mov [rip-4],r8b", Bits64, {0x44, 0x88, 0x05, 0xFC, 0xFF, 0xFF, 0xFF}, true, 7, -4, true, From::Rip},
-    {"mov [rdi-6000h],al (no wrap at 4 GB)", Bits64, {0x88, 0x87, 0x00, 0xA0, 0xFF, 0xFF}, true, 6, -0x6000, true, From::Rdi},
+    {"mov [rdi-6000h],al (64-bit arithmetic)", Bits64, {0x88, 0x87, 0x00, 0xA0, 0xFF, 0xFF}, true, 6, -0x6000, true, From::Rdi},
     {"fs: movzx (segment base)", Bits64, {0x64, 0x0F, 0xB6, 0x07}, false, 0, 0, false, From::Rdi},
     {"addr32 movzx", Bits64, {0x67, 0x0F, 0xB6, 0x07}, false, 0, 0, false, From::Rdi},
     {"movzx eax,al (no memory)", Bits64, {0x0F, 0xB6, 0xC0}, false, 0, 0, false, From::Rdi},
@@ -186,6 +186,14 @@ const DecodeCase DecodeCases[] = {
 
 class DecoderTest : public ::testing::TestWithParam<DecodeCase> {};
 
+// An address is a place in this process: 32-bit code computes it modulo 2^32, and a 32-bit
+// program's addresses are 32 bits wide whatever mode it decodes (it runs 32-bit code only).
+uintptr_t expectedAddress(const DecodeCase& example, uint64_t from) {
+    uint64_t address = from + static_cast<uint64_t>(example.displacement);
+    if (example.mode == Bits32) address &= 0xFFFFFFFF;
+    return static_cast<uintptr_t>(address);
+}
+
 constexpr int RdiNumber = 7;
 constexpr int RcxNumber = 1;
 
@@ -204,10 +212,8 @@ TEST_P(DecoderTest, DecodesTheByteAccessFormsOnly) {
     uint64_t from = example.from == From::Rip       ? registers.instructionPointer + example.length
                     : example.from == From::Nothing ? 0
                                                     : base;
-    uint64_t address = from + static_cast<uint64_t>(example.displacement);
-    if (example.mode == Bits32) address &= 0xFFFFFFFF;
     EXPECT_EQ(access.length, example.length);
-    EXPECT_EQ(access.address, address);
+    EXPECT_EQ(access.address, expectedAddress(example, from));
     EXPECT_EQ(access.store, example.store);
 }
 

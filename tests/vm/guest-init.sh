@@ -1,9 +1,10 @@
 #!/bin/busybox sh
 # /init of the virtual machine's guest: mounts the kernel's file systems, runs what the boot
-# asked for (vm_mode on the kernel command line: test or bench) in /opt/rxlog, where the
-# tools, the access library and the test programs are, and powers the machine off. Lines that
-# start with "@@ " on the console (the first serial port) tell the host where the guest is;
-# the tools draw on the second serial port, the terminal the host drives.
+# asked for (vm_mode on the kernel command line: test or bench in /opt/rxlog, where the tools,
+# the access library and the test programs are; shared: a command in the host's own system)
+# and powers the machine off. Lines that start with "@@ " on the console (the first serial
+# port) tell the host where the guest is; the tools draw on the second serial port, the
+# terminal the host drives.
 /bin/busybox mkdir -p /proc /sys /dev /tmp /sbin /usr/bin /usr/sbin
 /bin/busybox --install -s
 mount -t proc proc /proc
@@ -72,10 +73,54 @@ run_bench() {
     mark "bench emulator exit $?"
 }
 
+# The host's own system, for the 32-bit Windows build's programs (the host's kernel may run
+# 64-bit programs only, this one runs both): the host's /usr and /etc read-only and the
+# project's folder vm_tree at its own path, writable, all over virtio-9p (run-guest.sh), on a
+# root in memory. The page cache serves the programs mapped from the shares (without it, the
+# loader of large programs read pages of zeros). The command is the file vm_tree/vm_command,
+# run there by the host's shell with the host's PATH; its output goes to the console.
+run_shared() {
+    local root=/shared module options=trans=virtio,version=9p2000.L,msize=262144,cache=loose
+    for module in virtio_ring virtio virtio_pci_modern_dev virtio_pci_legacy_dev virtio_pci \
+        9pnet 9pnet_virtio netfs fscache 9p; do
+        insmod /modules/$module.ko || {
+            mark "shared cannot load $module"
+            return
+        }
+    done
+    mkdir -p $root
+    mount -t tmpfs -o mode=755 tmpfs $root
+    mkdir -p $root/usr $root/etc $root/proc $root/sys $root/dev $root/tmp $root/run "$root$vm_tree"
+    for link in bin lib lib64 sbin; do
+        ln -s usr/$link $root/$link
+    done
+    mount -t 9p -o $options,ro usr $root/usr &&
+        mount -t 9p -o $options,ro etc $root/etc &&
+        mount -t 9p -o $options tree "$root$vm_tree" || {
+        mark "shared cannot mount the host's folders"
+        return
+    }
+    chmod 1777 $root/tmp
+    mount -t proc proc $root/proc
+    mount -t sysfs sysfs $root/sys
+    mount -o bind /dev $root/dev
+    # tmux needs terminals of its own
+    mkdir -p $root/dev/pts
+    mount -t devpts -o newinstance,ptmxmode=0666 devpts $root/dev/pts
+    ln -sf pts/ptmx $root/dev/ptmx
+    mark "shared start"
+    chroot $root /usr/bin/env -i HOME=/tmp TERM=xterm LANG=C.UTF-8 \
+        PATH=/usr/local/bin:/usr/bin:/usr/sbin CI="$vm_ci" \
+        /bin/sh -c 'cd "$1" && exec /bin/sh ./"$2"' sh "$vm_tree" "$vm_command" 2>&1
+    mark "shared exit $?"
+    sync
+}
+
 cd /opt/rxlog
 case "$vm_mode" in
 test) run_test ;;
 bench) run_bench ;;
+shared) run_shared ;;
 *) mark "unknown vm_mode '$vm_mode'" ;;
 esac
 mark poweroff

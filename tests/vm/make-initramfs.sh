@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Builds the guest's initial RAM file system (an uncompressed newc cpio archive, which the
-# kernel unpacks quickly even on an emulated processor): busybox with /init, and the given
-# programs in /opt/rxlog beside the access library, with the shared libraries they load copied
-# under their own paths. Debug information is stripped on the way.
+# kernel unpacks quickly even on an emulated processor): busybox with /init, the kernel modules
+# of MODULES (a folder of .ko files) in /modules when given, and the given files of
+# BIN_DIRECTORY in /opt/rxlog with the shared libraries they load copied under their own paths.
+# Debug information is stripped on the way.
 #
-#     make-initramfs.sh OUTPUT INIT BIN_DIRECTORY PROGRAM...
+#     make-initramfs.sh [--modules MODULES] OUTPUT INIT [BIN_DIRECTORY FILE...]
 set -euo pipefail
+modules=
+if [ "${1:-}" = --modules ]; then
+    modules=$2
+    shift 2
+fi
 output=$1
 init=$2
-bin=$3
-shift 3
+bin=${3:-}
+shift 2
+[ $# -eq 0 ] || shift
 
 fail() {
     echo "make-initramfs: $*" >&2
@@ -30,8 +37,12 @@ chmod 755 "$root"  # the guest's / : every user must get through it
 mkdir -p "$root/bin" "$root/opt/rxlog"
 cp "$busybox" "$root/bin/busybox"
 install -m 755 "$init" "$root/init"
+if [ -n "$modules" ]; then
+    mkdir -p "$root/modules"
+    cp "$modules"/*.ko "$root/modules/" || fail "$modules holds no kernel modules"
+fi
 
-programs=("$bin/libPCIAccessDll.so")
+programs=()
 for program in "$@"; do
     programs+=("$bin/$program")
 done

@@ -6,6 +6,9 @@
 # with the guest: the host sees every byte the guest stores). Its console (first serial port)
 # goes to WORK/console.log; its second serial port, the tools' terminal, connects to the Unix
 # socket TERMINAL (someone must be listening there), or goes nowhere without one.
+# MODE shared is the host's own system instead (guest-init.sh): no stand-ins, the host's /usr
+# and /etc and the project's folder VM_TREE shared, two processors and more memory, and the
+# command VM_TREE/VM_COMMAND (a path relative to VM_TREE).
 #
 #     run-guest.sh KERNEL INITRD WORK MODE SECONDS [TERMINAL]
 set -euo pipefail
@@ -21,17 +24,29 @@ if [ -n "$terminal" ]; then
 else
     terminal_port=(-chardev null,id=terminal)
 fi
-stand_ins=()
-for device in 0 1; do
-    stand_ins+=(-object "memory-backend-file,id=bar$device,mem-path=$work/bar-$device.bin,size=1M,share=on"
-        -device "ivshmem-plain,memdev=bar$device,addr=0$((4 + device)).0")
-done
+append="console=ttyS0 panic=-1 loglevel=3 vm_mode=$mode"
+if [ "$mode" = shared ]; then
+    machine=(-accel tcg,thread=multi -smp 2 -m 3072)
+    devices=()
+    for share in usr etc; do
+        devices+=(-virtfs "local,path=/$share,mount_tag=$share,security_model=none,readonly=on")
+    done
+    devices+=(-virtfs "local,path=$VM_TREE,mount_tag=tree,security_model=none")
+    append+=" vm_tree=$VM_TREE vm_command=$VM_COMMAND vm_ci=${CI:-}"
+else
+    machine=(-accel tcg -smp 1 -m 256)
+    devices=()
+    for device in 0 1; do
+        devices+=(-object
+            "memory-backend-file,id=bar$device,mem-path=$work/bar-$device.bin,size=1M,share=on"
+            -device "ivshmem-plain,memdev=bar$device,addr=0$((4 + device)).0")
+    done
+fi
 
 exec timeout --kill-after=5 "$seconds" qemu-system-x86_64 \
-    -nodefaults -no-user-config -machine pc -accel tcg -smp 1 -m 256 \
+    -nodefaults -no-user-config -machine pc "${machine[@]}" \
     -display none -no-reboot \
-    -kernel "$kernel" -initrd "$initrd" \
-    -append "console=ttyS0 panic=-1 loglevel=3 vm_mode=$mode" \
+    -kernel "$kernel" -initrd "$initrd" -append "$append" \
     -chardev "file,id=console,path=$work/console.log" -serial chardev:console \
     "${terminal_port[@]}" -serial chardev:terminal \
-    "${stand_ins[@]}"
+    "${devices[@]}"

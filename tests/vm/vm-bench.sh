@@ -24,7 +24,7 @@ for command in qemu-system-x86_64 cpio timeout; do
 done
 kernel=$("$here/../../scripts/vm-kernel.sh" "$cache/kernel") || fail "no kernel to boot"
 "$here/make-initramfs.sh" "$cache/bench.cpio" "$here/guest-init.sh" "$build/bin" \
-    save_log_bench || fail "cannot build the guest's file system"
+    libPCIAccessDll.so save_log_bench || fail "cannot build the guest's file system"
 rm -rf "$work"
 mkdir -p "$work"
 truncate -s 1M "$work/bar-0.bin" "$work/bar-1.bin"

@@ -22,6 +22,7 @@ for command in qemu-system-x86_64 socat tmux cpio timeout; do
 done
 kernel=$("$here/../../scripts/vm-kernel.sh" "$cache/kernel") || fail "no kernel to boot"
 "$here/make-initramfs.sh" "$cache/test.cpio" "$here/guest-init.sh" "$build/bin" \
-    rxlog boardtool vm_guest_test || fail "cannot build the guest's file system"
+    libPCIAccessDll.so rxlog boardtool vm_guest_test ||
+    fail "cannot build the guest's file system"
 VM_KERNEL=$kernel VM_INITRD=$cache/test.cpio VM_WORK=$cache/test VM_SECONDS=$seconds \
     timeout --kill-after=5 $((seconds + 20)) "$build/bin/vm_host_test"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The 32-bit Windows build's tests: its unit-test programs under 32-bit Wine (ctest preset
+# windows-x86), then its tools in tmux driven by the dev build's end-to-end tests (preset
+# windows-x86-e2e). Run where 32-bit programs run: tests/vm/run-x86.sh starts it here or in
+# its guest. Nothing is skipped for want of 32-bit Wine: that fails. One Wine server serves
+# the whole run, so no test program pays for starting one.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+export RXLOG_REQUIRE_32BIT=1
+jobs=${JOBS:-2}
+program=build/windows-x86/bin/rxlog.exe
+
+start=$(date +%s)
+scripts/wine.sh --server "$program" || exit 1
+echo "windows-x86-test: Wine ready in $(($(date +%s) - start)) s"
+status=0
+for preset in windows-x86 windows-x86-e2e; do
+    ctest --preset $preset -j "$jobs" || status=1
+done
+WINEPREFIX=$(scripts/wine.sh --prefix-of "$program") /usr/lib/wine/wineserver -k 2>/dev/null
+exit $status
