@@ -11,7 +11,12 @@ jobs=${JOBS:-2}
 program=build/windows-x86/bin/rxlog.exe
 
 start=$(date +%s)
-scripts/wine.sh --server "$program" || exit 1
+# The server's own output would reach the console (it lists its objects when a test's terminal
+# hangs up); the tests' failures say what they need.
+scripts/wine.sh --server "$program" >/dev/null 2>&1 || {
+    echo "windows-x86-test: 32-bit Wine does not start here" >&2
+    exit 1
+}
 echo "windows-x86-test: Wine ready in $(($(date +%s) - start)) s"
 status=0
 for preset in windows-x86 windows-x86-e2e; do

@@ -221,8 +221,24 @@ TmuxCursor TmuxSession::cursor() {
     return {values[0] + 1, values[1] + 1, values[2] == 1, values[3] == 1};
 }
 
+namespace {
+
+// Every wait's timeout times RXLOG_TEST_TIME_SCALE (a whole number, 1 unless set): on an
+// emulated processor (the 32-bit build's guest) the programs are several times slower.
+int timeScale() {
+    static const int scale = [] {
+        const char* text = std::getenv("RXLOG_TEST_TIME_SCALE");
+        int value = text ? std::atoi(text) : 1;
+        return value >= 1 ? value : 1;
+    }();
+    return scale;
+}
+
+}  // namespace
+
 bool TmuxSession::waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs) * timeScale();
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(PollMs));

@@ -18,7 +18,8 @@
 //
 // The session and its server are killed when the TmuxSession goes away, also when the
 // test failed half-way. Waits poll the pane every 20 ms up to a timeout; they return
-// false instead of failing, so the test says what it waited for.
+// false instead of failing, so the test says what it waited for. RXLOG_TEST_TIME_SCALE
+// stretches every timeout for a slow machine.
 #include <functional>
 #include <string>
 #include <vector>

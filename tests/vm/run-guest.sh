@@ -24,7 +24,9 @@ if [ -n "$terminal" ]; then
 else
     terminal_port=(-chardev null,id=terminal)
 fi
-append="console=ttyS0 panic=-1 loglevel=3 vm_mode=$mode"
+# no_timer_check: on a busy host the emulated processor may be too slow for the kernel's check
+# of the timer interrupt at boot, which then panics ("IO-APIC + timer doesn't work").
+append="console=ttyS0 panic=-1 loglevel=3 no_timer_check vm_mode=$mode"
 if [ "$mode" = shared ]; then
     machine=(-accel tcg,thread=multi -smp 2 -m 3072)
     devices=()

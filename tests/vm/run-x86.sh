@@ -69,7 +69,9 @@ case "$(cd "$work" && pwd)/" in
 esac
 relative=$(cd "$work" && pwd)
 relative=${relative#"$tree"/}
-printf '%s\n' "$command" >"$work/command.sh"
+# The guest's processor is emulated: the end-to-end tests' waits are stretched to match.
+printf 'export RXLOG_TEST_TIME_SCALE=%s\n%s\n' "${RXLOG_TEST_TIME_SCALE:-5}" "$command" \
+    >"$work/command.sh"
 : >"$work/console.log"
 
 echo "run-x86: this machine runs no 32-bit programs; booting a guest that does for: $command"
