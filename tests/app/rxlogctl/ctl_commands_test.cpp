@@ -108,7 +108,9 @@ TEST_P(CtlAccessTest, OnePassReadsThenTheKeysAccesses) {
     EXPECT_EQ(emulatedBoardAccesses(), PassReads + c.keyAccesses);
 }
 
-// The arguments are read as the menu reads a typed line: its first field.
+// The arguments are read as the menu reads a typed line: its first field. The command line
+// refuses an empty baud TEXT and a mode TEXT without digits before the board is opened; the
+// command itself still does what the menu's key does with them.
 INSTANTIATE_TEST_SUITE_P(
     Commands, CtlAccessTest,
     ::testing::Values(
