@@ -41,17 +41,6 @@ std::wstring sizedText(Call call) {
     }
 }
 
-// A path as the tools spell it: in code page 437, or by its short name when it holds a
-// character the code page lacks.
-std::string narrowPath(const std::wstring& path) {
-    std::string bytes;
-    if (NarrowText(path, bytes)) return bytes;
-    std::wstring shortPath = sizedText(
-        [&](wchar_t* buffer, DWORD size) { return GetShortPathNameW(path.c_str(), buffer, size); });
-    std::string shortBytes;
-    return !shortPath.empty() && NarrowText(shortPath, shortBytes) ? shortBytes : bytes;
-}
-
 std::string entryName(const WIN32_FIND_DATAW& entry) {
     std::string name;
     std::string shortName;
@@ -78,7 +67,7 @@ std::string ExecutableDirectory() {
         return length == size ? 2 * size : length;  // cut short: ask for more
     });
     size_t separator = exe.rfind(L'\\');
-    return separator == std::wstring::npos ? std::string() : narrowPath(exe.substr(0, separator));
+    return separator == std::wstring::npos ? std::string() : NarrowPath(exe.substr(0, separator));
 }
 
 // Up to and with the first backslash; a network path ("\\server\share") has it among its
@@ -97,7 +86,7 @@ std::string FullPath(const std::string& name) {
     std::wstring full = sizedText([&](wchar_t* buffer, DWORD size) {
         return GetFullPathNameW(wideName.c_str(), size, buffer, nullptr);
     });
-    return full.empty() ? std::string() : narrowPath(full);
+    return full.empty() ? std::string() : NarrowPath(full);
 }
 
 std::filesystem::path SystemPath(const std::string& name) {
@@ -105,7 +94,7 @@ std::filesystem::path SystemPath(const std::string& name) {
 }
 
 std::string CurrentDirPath() {
-    return narrowPath(
+    return NarrowPath(
         sizedText([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); }));
 }
 
