@@ -199,7 +199,7 @@ TEST_F(CtlCommandTest, SaveFailureGivesTheReasonAndStillRestoresTheMode) {
     CtlResult result = run(request("save", {}, true), (dir / "taken").string());
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.error, (dir / "taken").string() +
-                                " not saved: " + reasonForReplacing(dir, dir / "taken") + "\n");
+                                " not saved: " + systemErrorText(FolderInTheWayError) + "\n");
     EXPECT_EQ(result.output, "") << "no report for a file not saved";
     Lines accesses = emulatedBoardAccesses();
     EXPECT_EQ(accesses.size(), 6u + 9u + 8192u + 2u);
