@@ -6,6 +6,7 @@
 #include "app/rxlogctl/save_file.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/file_system.h"
+#include "toolkit/console/program_arguments.h"
 #include "toolkit/console/program_directory.h"
 
 namespace {
@@ -93,7 +94,8 @@ std::string StatusReport(uint16_t countWord, uint8_t mode, bool json) {
 
 std::string SaveReport(const std::string& file, uint16_t countWord, const std::string& bytes) {
     std::string header = bytes.substr(0, bytes.find("\r\n"));
-    return "{\"file\":" + JsonString(file) + ",\"bytes\":" + std::to_string(bytes.size()) +
+    return "{\"file\":" + JsonString(SystemNameText(file)) +
+           ",\"bytes\":" + std::to_string(bytes.size()) +
            ",\"countWord\":" + std::to_string(countWord) +
            ",\"countText\":" + JsonString(CountText(countWord)) +
            ",\"header\":" + JsonString(header) + "}\n";

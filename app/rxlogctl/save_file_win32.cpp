@@ -56,6 +56,6 @@ std::string FollowSaveFile(const std::string& named, std::string& file) {
     if (!known) return FileErrorText(static_cast<int>(error));
     if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return FileErrorText(ERROR_ACCESS_DENIED);
-    if (!reached.empty()) file = NarrowPath(reached);
+    if (!reached.empty()) NarrowPath(reached, file);
     return "";
 }

@@ -41,6 +41,13 @@ std::wstring sizedText(Call call) {
     }
 }
 
+// A path as the tools spell it (win32_text.h).
+std::string narrowPath(const std::wstring& path) {
+    std::string bytes;
+    NarrowPath(path, bytes);
+    return bytes;
+}
+
 std::string entryName(const WIN32_FIND_DATAW& entry) {
     std::string name;
     std::string shortName;
@@ -67,7 +74,7 @@ std::string ExecutableDirectory() {
         return length == size ? 2 * size : length;  // cut short: ask for more
     });
     size_t separator = exe.rfind(L'\\');
-    return separator == std::wstring::npos ? std::string() : NarrowPath(exe.substr(0, separator));
+    return separator == std::wstring::npos ? std::string() : narrowPath(exe.substr(0, separator));
 }
 
 // Up to and with the first backslash; a network path ("\\server\share") has it among its
@@ -86,7 +93,7 @@ std::string FullPath(const std::string& name) {
     std::wstring full = sizedText([&](wchar_t* buffer, DWORD size) {
         return GetFullPathNameW(wideName.c_str(), size, buffer, nullptr);
     });
-    return full.empty() ? std::string() : NarrowPath(full);
+    return full.empty() ? std::string() : narrowPath(full);
 }
 
 std::filesystem::path SystemPath(const std::string& name) {
@@ -94,7 +101,7 @@ std::filesystem::path SystemPath(const std::string& name) {
 }
 
 std::string CurrentDirPath() {
-    return NarrowPath(
+    return narrowPath(
         sizedText([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); }));
 }
 

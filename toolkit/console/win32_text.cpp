@@ -1,5 +1,7 @@
 #include "toolkit/console/win32_text.h"
 
+// Lean: the full header defines a type named byte.
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <array>
@@ -65,10 +67,11 @@ bool NarrowText(const std::wstring& text, std::string& bytes) {
     return exact;
 }
 
-std::string NarrowPath(const std::wstring& path) {
-    std::string bytes;
-    if (NarrowText(path, bytes)) return bytes;
+bool NarrowPath(const std::wstring& path, std::string& bytes) {
+    if (NarrowText(path, bytes)) return true;
     std::wstring shortPath = shortPathOf(path);
     std::string shortBytes;
-    return !shortPath.empty() && NarrowText(shortPath, shortBytes) ? shortBytes : bytes;
+    if (shortPath.empty() || !NarrowText(shortPath, shortBytes)) return false;
+    bytes = shortBytes;
+    return true;
 }
