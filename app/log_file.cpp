@@ -101,7 +101,11 @@ int ReplaceLogFile(const std::string& path, const std::string& bytes) {
 }
 
 std::string LogNotSavedText(const std::string& name, int error) {
-    return name + " not saved: " + FileErrorText(error);
+    return LogNotSavedText(name, FileErrorText(error));
+}
+
+std::string LogNotSavedText(const std::string& name, const std::string& reason) {
+    return name + " not saved: " + reason;
 }
 
 void SaveLog(uint8_t mode) {

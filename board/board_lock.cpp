@@ -2,19 +2,19 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 #include "board/board_open.h"
 #include "toolkit/console/file_system.h"
+#include "toolkit/console/program_arguments.h"
 
 namespace {
 
 constexpr auto RetryInterval = std::chrono::milliseconds(10);
 
 std::string lockDirectory() {
-    const char* chosen = std::getenv("RXLOG_LOCK_DIR");
-    return chosen && *chosen ? chosen : SystemLockDirectory();
+    std::string chosen = EnvironmentSetting("RXLOG_LOCK_DIR");
+    return !chosen.empty() ? chosen : SystemLockDirectory();
 }
 
 }  // namespace

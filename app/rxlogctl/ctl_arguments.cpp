@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/rx_window.h"
+#include "toolkit/console/console.h"
+#include "toolkit/numbers/number_text.h"
+
 namespace {
 
 struct CommandShape {
@@ -72,6 +76,27 @@ bool readOption(const std::string& word, CtlRequest& request, std::string& probl
     return true;
 }
 
+// A script's TEXT is read as the menu reads a typed line, but one that gives the logger no
+// value is refused before the board is touched: the menu writes 0 for it, and a divisor of 0
+// stops the serial line. A baud TEXT gives a value when the divisor it writes (its low 16
+// bits) is not 0: no number, 0, infinity and rates far too high all write 0. A mode TEXT
+// gives one when it starts with a hexadecimal digit and its number fits in 32 bits. An empty
+// mode TEXT stays the menu's "leave the mode as it is".
+bool givesValue(const std::string& command, const std::string& text) {
+    std::string field = consoleFirstField(text);
+    if (command == "baud") return (BaudDivisor(field) & 0xFFFF) != 0;
+    if (command != "mode" || field.empty()) return true;
+    return DigitValue(field[0], 16) >= 0 && ModeValue(field) != OutOfRange32;
+}
+
+bool checkValue(const CtlRequest& request, std::string& problem) {
+    if (request.operands.empty() || givesValue(request.command, request.operands[0])) return true;
+    problem = (request.command == "baud" ? "baud takes a baud rate, not '"
+                                         : "mode takes a mode byte in hexadecimal, not '") +
+              request.operands[0] + "'";
+    return false;
+}
+
 bool checkCommand(const CtlRequest& request, std::string& problem) {
     if (request.command.empty()) {
         problem = "no command given";
@@ -98,7 +123,7 @@ bool checkCommand(const CtlRequest& request, std::string& problem) {
         problem = "save FILE cannot be an empty name";
         return false;
     }
-    return true;
+    return checkValue(request, problem);
 }
 
 }  // namespace
@@ -139,6 +164,7 @@ std::string CtlHelpText() {
            "               the executable; save - writes the file's bytes to standard\n"
            "               output\n"
            "TEXT is read as a line typed at the menu's prompt: up to the first comma.\n"
+           "A TEXT that gives no value (no number, a divisor of 0) is refused.\n"
            "\n"
            "Options:\n"
            "  --json            status and save report in JSON on standard output\n"

@@ -3,8 +3,10 @@
 #include "app/log_file.h"
 #include "app/rx_window.h"
 #include "app/rxlogctl/json_text.h"
+#include "app/rxlogctl/save_file.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/file_system.h"
+#include "toolkit/console/program_arguments.h"
 #include "toolkit/console/program_directory.h"
 
 namespace {
@@ -15,6 +17,17 @@ std::string menuLogPath() {
     return directory.empty() ? LogFileName : directory + PathSeparator + LogFileName;
 }
 
+// Puts the log's bytes at target; the reason when it is not saved. SerLog.txt beside the
+// executable keeps the menu's rule: whatever is at its name is replaced. A FILE the user
+// names is followed through its links, and refused when it is no ordinary file.
+std::string putLog(const CtlRequest& request, const std::string& target, const std::string& bytes) {
+    std::string file = target;
+    std::string reason = request.operands.empty() ? "" : FollowSaveFile(target, file);
+    if (!reason.empty()) return reason;
+    int error = ReplaceLogFile(file, bytes);
+    return error == 0 ? "" : FileErrorText(error);
+}
+
 CtlResult save(const CtlRequest& request, uint8_t mode, const std::string& target) {
     LogCapture capture = ReadOutLog(mode);
     CtlResult result;
@@ -22,10 +35,10 @@ CtlResult save(const CtlRequest& request, uint8_t mode, const std::string& targe
         result.output = capture.bytes;
         return result;
     }
-    int error = ReplaceLogFile(target, capture.bytes);
-    if (error != 0) {
+    std::string reason = putLog(request, target, capture.bytes);
+    if (!reason.empty()) {
         result.exitStatus = 1;
-        result.error = LogNotSavedText(target, error) + "\n";
+        result.error = LogNotSavedText(target, reason) + "\n";
     } else if (request.json) {
         result.output = SaveReport(target, capture.countWord, capture.bytes);
     }
@@ -81,7 +94,8 @@ std::string StatusReport(uint16_t countWord, uint8_t mode, bool json) {
 
 std::string SaveReport(const std::string& file, uint16_t countWord, const std::string& bytes) {
     std::string header = bytes.substr(0, bytes.find("\r\n"));
-    return "{\"file\":" + JsonString(file) + ",\"bytes\":" + std::to_string(bytes.size()) +
+    return "{\"file\":" + JsonString(SystemNameText(file)) +
+           ",\"bytes\":" + std::to_string(bytes.size()) +
            ",\"countWord\":" + std::to_string(countWord) +
            ",\"countText\":" + JsonString(CountText(countWord)) +
            ",\"header\":" + JsonString(header) + "}\n";

@@ -5,9 +5,17 @@
 
 namespace {
 
-std::string escapedByte(unsigned char byte) {
+std::string escapedControl(unsigned char byte) {
     char text[8];
     std::snprintf(text, sizeof text, "\\u%04X", byte);
+    return text;
+}
+
+// A byte that is no part of valid UTF-8 as the lone surrogate U+DC80..U+DCFF, the way Python's
+// os.fsdecode carries such a byte: os.fsencode gives the very byte back.
+std::string escapedStrayByte(unsigned char byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\udc%02x", byte);
     return text;
 }
 
@@ -39,11 +47,11 @@ std::string JsonString(const std::string& bytes) {
             json += '\\';
             json += static_cast<char>(byte);
         } else if (byte < 0x20) {
-            json += escapedByte(byte);
+            json += escapedControl(byte);
         } else if (byte >= 0x80) {
             size_t length = utf8Length(bytes, at);
             if (length == 0) {
-                json += escapedByte(byte);
+                json += escapedStrayByte(byte);
             } else {
                 json += bytes.substr(at, length);
                 at += length;

@@ -6,6 +6,7 @@
 #include "app/rxlogctl/ctl_process.h"
 #include "board/board_lock.h"
 #include "board/board_open.h"
+#include "toolkit/console/program_arguments.h"
 #include "toolkit/console/program_directory.h"
 
 namespace {
@@ -35,9 +36,13 @@ int finish(const CtlResult& result) {
 
 int main(int argc, char** argv) {
     CtlProcessStart();
+    std::vector<std::string> words;
+    std::string unspelt;
+    if (!ProgramArguments(argc, argv, words, unspelt))
+        return usageError("'" + unspelt + "' has a character that code page 437 lacks");
     CtlRequest request;
     std::string problem;
-    if (!ParseCtlArguments({argv + 1, argv + argc}, request, problem)) return usageError(problem);
+    if (!ParseCtlArguments(words, request, problem)) return usageError(problem);
     if (request.help) return finish({0, CtlHelpText(), ""});
     if (request.version) return finish({0, "rxlogctl " RXLOG_VERSION "\n", ""});
     CtlResult result;

@@ -28,9 +28,9 @@ class WindowsSaveLogTest : public SaveLogFixture {
   protected:
     void SetUp() override { openWithEveryByte(); }
 
-    // The alert's text for a failure to put a file where the log is.
-    std::string reasonForReplacing() {
-        std::string reason = ::reasonForReplacing(dir, logPath);
+    // The alert's text for a failure with this error code.
+    std::string alertFor(int code) {
+        std::string reason = systemErrorText(code);
         return (" SerLog.txt not saved: " + reason).substr(0, 78);  // what the alert row holds
     }
 };
@@ -57,12 +57,15 @@ TEST_F(WindowsSaveLogTest, ALogHeldOpenElsewhereStaysWholeAndTheReasonIsShown) {
     HANDLE holder = CreateFileW(logPath.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    std::string alert = reasonForReplacing();
+    // Windows refuses the replace as a sharing violation, Wine as access denied.
+    std::vector<std::string> alerts = {alertFor(ERROR_SHARING_VIOLATION),
+                                       alertFor(ERROR_ACCESS_DENIED)};
     emulatedBoardAccesses();
     headlessSetStallLimit(100);
     EXPECT_THROW(SaveLog(0x01), std::runtime_error);  // the alert is still waiting for a key
     CloseHandle(holder);
-    EXPECT_EQ(headlessText(24, 2, static_cast<int>(alert.size())), alert);
+    std::string shown = headlessText(24, 2, 78);
+    EXPECT_TRUE(shown.rfind(alerts[0], 0) == 0 || shown.rfind(alerts[1], 0) == 0) << shown;
     EXPECT_EQ(headlessBg(24, 2), 12);
     EXPECT_EQ(headlessFg(24, 2), 15);
     EXPECT_EQ(readFile(logPath), previous);
@@ -72,7 +75,7 @@ TEST_F(WindowsSaveLogTest, ALogHeldOpenElsewhereStaysWholeAndTheReasonIsShown) {
 
 TEST_F(WindowsSaveLogTest, AFolderOfTheLogsNameIsReportedAndTheModeRestored) {
     fs::create_directory(logPath);
-    std::string alert = reasonForReplacing();
+    std::string alert = alertFor(ERROR_ACCESS_DENIED);
     emulatedBoardAccesses();
     headlessSetStallLimit(100);
     EXPECT_THROW(SaveLog(0x04), std::runtime_error);

@@ -8,7 +8,6 @@
 #include "app/log_file.h"
 #include "app/rx_window.h"
 #include "tests/board/emulated_board.h"
-#include "toolkit/console/file_system.h"
 
 namespace fs = std::filesystem;
 
@@ -17,14 +16,6 @@ std::string readFile(const fs::path& path) {
     std::stringstream content;
     content << in.rdbuf();
     return content.str();
-}
-
-std::string reasonForReplacing(const fs::path& dir, const fs::path& target) {
-    std::ofstream(dir / "probe", std::ios::binary) << "probe";
-    EXPECT_FALSE(PutFileInPlace((dir / "probe").string(), target.string()));
-    std::string reason = FileErrorText(LastFileError());
-    fs::remove(dir / "probe");
-    return reason;
 }
 
 void SaveLogFixture::openWithEveryByte() {

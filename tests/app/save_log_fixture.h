@@ -9,11 +9,13 @@
 
 // The whole file.
 std::string readFile(const std::filesystem::path& path);
-// The system's own reason for putting a new file in dir in place of what is at target (a
-// folder: "Is a directory" on Linux, "Access denied." on Windows; a file another program
-// holds).
-std::string reasonForReplacing(const std::filesystem::path& dir,
-                               const std::filesystem::path& target);
+// The system's own words for an error code, looked up by the test itself
+// (save_log_fixture_posix.cpp, save_log_fixture_windows.cpp): a test says which failure it
+// expects, and the system how it words it in its language.
+std::string systemErrorText(int code);
+// The failure to put a new file where a folder is: EISDIR on Linux, ERROR_ACCESS_DENIED on
+// Windows.
+extern const int FolderInTheWayError;
 
 class SaveLogFixture : public ::testing::Test {
   protected:

@@ -66,7 +66,10 @@ TEST_F(RxlogTest, SaveWritesTheCapturedBytesAndViewShowsThem) {
     startAtMenu("PCIACCESS_EMU_SERIAL=" + shellQuote(path("serial.bin")));
     session->sendText("b125000000");
     session->sendKeys({"Enter"});
-    ASSERT_TRUE(session->waitForText("125000000"));
+    // The prompt echoes what is typed before Enter is handled: the menu's baud line, drawn
+    // after the divisor is written, shows that Enter was.
+    ASSERT_TRUE(session->waitForLine(4, " <B> Select Baud Rate.....: 125000000"))
+        << session->text();
     session->sendText("s");
     ASSERT_TRUE(session->waitForLine(6, " <R> WrCnt -> RdCnt.......: 0/00256")) << session->text();
     std::string log = readFile(toolPath("SerLog.txt"));

@@ -86,6 +86,21 @@ class RxlogctlTest : public RxlogTest {
         return (status == 0 ? "" : "python3 refused it: ") + readFile(path("parsed"));
     }
 
+    // The bytes of the file name in a save's report, as python3 gives them back to a script:
+    // os.fsencode of the decoded "file".
+    std::string fileNameInJson(const std::string& json) {
+        writeFile(path("report.json"), json);
+        std::string script =
+            "import json,os,sys; "
+            "sys.stdout.buffer.write(os.fsencode(json.load(open(sys.argv[1]))"
+            "['file']))";
+        std::string command = "python3 -c " + shellQuote(script) + " " +
+                              shellQuote(path("report.json")) + " >" + shellQuote(path("parsed")) +
+                              " 2>&1";
+        int status = std::system(command.c_str());
+        return (status == 0 ? "" : "python3 refused it: ") + readFile(path("parsed"));
+    }
+
     std::string lockPath() { return directory + "/rxlog-board-1172-5680.lock"; }
 };
 
@@ -203,6 +218,25 @@ TEST_F(RxlogctlTest, SaveWritesBesideTheExecutableOrToTheFileNamed) {
         << "nothing of the save's own is left beside it";
 }
 
+// What a script names is taken at its word: a FIFO there stays a FIFO and gets nothing; a
+// link stays a link and the file it leads to gets the log.
+TEST_F(RxlogctlTest, SaveRefusesWhatIsNoFileAndFollowsALink) {
+    ASSERT_EQ(mkfifo(path("work/pipe.log").c_str(), 0600), 0);
+    CtlRun run = runCtl("save pipe.log");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, path("work/pipe.log") + " not saved: Not a regular file\n");
+    EXPECT_TRUE(fs::is_fifo(path("work/pipe.log")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("work")), fs::directory_iterator()), 1);
+
+    fs::create_directory(path("work/runs"));
+    fs::create_symlink("runs/run42.log", path("work/latest.log"));
+    run = runCtl("--json save latest.log");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fs::read_symlink(path("work/latest.log")), "runs/run42.log");
+    EXPECT_EQ(readFile(path("work/runs/run42.log")).size(), 8243u);
+    EXPECT_EQ(readJson(run.out, "file"), path("work/latest.log") + "\n");
+}
+
 TEST_F(RxlogctlTest, JsonReportsParse) {
     CtlRun status = runCtl("--json status");
     EXPECT_EQ(status.status, 0);
@@ -216,10 +250,12 @@ TEST_F(RxlogctlTest, JsonReportsParse) {
     EXPECT_EQ(readJson(save.out, "file bytes countWord countText header"),
               path("work/run.log") + "\n8243\n0\n0/00000\n" + file.substr(0, 49) + "\n");
 
-    // A name in another encoding than UTF-8 still gives valid JSON.
+    // A name in another encoding than UTF-8 still gives valid JSON, from which a script gets
+    // the name's very bytes back, naming the file that was written.
     save = runCtl("--json save $(printf 'Me\\344.log')");
     EXPECT_EQ(save.status, 0) << save.err;
-    EXPECT_EQ(readJson(save.out, "file"), path("work/Me\xc3\xa4.log") + "\n");
+    EXPECT_EQ(fileNameInJson(save.out), path("work/Me\xe4.log"));
+    EXPECT_EQ(readFile(path("work/Me\xe4.log")).size(), 8243u);
 }
 
 TEST_F(RxlogctlTest, HelpAndVersionNeedNoBoard) {
@@ -332,6 +368,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "rxlogctl: unknown command 'start'" + Usage, false},
         FailureCase{"missingText", "baud", "", "", 2,
                     "rxlogctl: baud takes one TEXT, the baud rate" + Usage, false},
+        FailureCase{"baudWithoutValue", "baud abc", "", "", 2,
+                    "rxlogctl: baud takes a baud rate, not 'abc'" + Usage, false},
+        FailureCase{"modeWithoutValue", "mode G", "", "", 2,
+                    "rxlogctl: mode takes a mode byte in hexadecimal, not 'G'" + Usage, false},
         FailureCase{"jsonWithReset", "reset --json", "", "", 2,
                     "rxlogctl: --json goes with status and save only" + Usage, false},
         FailureCase{"badWait", "--wait=soon status", "", "", 2,

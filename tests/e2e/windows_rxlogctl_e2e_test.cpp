@@ -130,6 +130,31 @@ TEST_F(WindowsRxlogctlTest, FailuresEndWithTheirStatusAndReason) {
         << missing.err;
 }
 
+// A name typed with a letter beyond ASCII names exactly that file, in the arguments and in
+// RXLOG_LOCK_DIR alike (the shell hands Wine UTF-8, Wine hands the program UTF-16), and the
+// JSON names it in UTF-8.
+TEST_F(WindowsRxlogctlTest, NamesAreTakenAsTyped) {
+    CtlRun run = runCtl("--json save caf\xc3\xa9.log");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(path("work/caf\xc3\xa9.log")).size(), 8243u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("work")), fs::directory_iterator()), 1);
+    EXPECT_NE(run.out.find("\\\\work\\\\caf\xc3\xa9.log\",\"bytes\":8243,"), std::string::npos)
+        << run.out;
+
+    // A new name the tools cannot spell is refused before anything is done.
+    run = runCtl("save \xe6\x97\xa5.log");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "rxlogctl: '?.log' has a character that code page 437 lacks\n"
+              "Try 'rxlogctl --help'.\n");
+
+    fs::create_directory(path("verrou-\xc3\xa9"));
+    run = runProgram(shellQuote(Wine) + " " + shellQuote(windowsPath(toolPath("rxlogctl.exe"))),
+                     "status", "ctl-trace", windowsPath(path("verrou-\xc3\xa9")));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(path("verrou-\xc3\xa9/rxlog-board-1172-5680.lock")));
+}
+
 // ---- The board's lock --------------------------------------------------------------------
 
 const std::string InUse = "Board In Use By Another Program\nrxlog, boardtool or rxlogctl holds ";

@@ -41,15 +41,11 @@ std::wstring sizedText(Call call) {
     }
 }
 
-// A path as the tools spell it: in code page 437, or by its short name when it holds a
-// character the code page lacks.
+// A path as the tools spell it (win32_text.h).
 std::string narrowPath(const std::wstring& path) {
     std::string bytes;
-    if (NarrowText(path, bytes)) return bytes;
-    std::wstring shortPath = sizedText(
-        [&](wchar_t* buffer, DWORD size) { return GetShortPathNameW(path.c_str(), buffer, size); });
-    std::string shortBytes;
-    return !shortPath.empty() && NarrowText(shortPath, shortBytes) ? shortBytes : bytes;
+    NarrowPath(path, bytes);
+    return bytes;
 }
 
 std::string entryName(const WIN32_FIND_DATAW& entry) {

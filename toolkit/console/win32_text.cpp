@@ -1,7 +1,12 @@
 #include "toolkit/console/win32_text.h"
 
+// Lean: the full header defines a type named byte.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "toolkit/console/cp437.h"
 
@@ -23,6 +28,18 @@ uint8_t upperByteOf(wchar_t character) {
         if (upper[i] == character) return static_cast<uint8_t>(128 + i);
     }
     return 0;
+}
+
+// The short (8.3) form of path; empty when the system gives none.
+std::wstring shortPathOf(const std::wstring& path) {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        DWORD length =
+            GetShortPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return {};
+        if (length < buffer.size()) return std::wstring(buffer.data(), length);
+        buffer.resize(length + 1);
+    }
 }
 
 }  // namespace
@@ -48,4 +65,13 @@ bool NarrowText(const std::wstring& text, std::string& bytes) {
         bytes += static_cast<char>(byte);
     }
     return exact;
+}
+
+bool NarrowPath(const std::wstring& path, std::string& bytes) {
+    if (NarrowText(path, bytes)) return true;
+    std::wstring shortPath = shortPathOf(path);
+    std::string shortBytes;
+    if (shortPath.empty() || !NarrowText(shortPath, shortBytes)) return false;
+    bytes = shortBytes;
+    return true;
 }

@@ -7,3 +7,7 @@
 std::wstring WideText(const std::string& bytes);
 // A character code page 437 lacks becomes '?'; the result is false when that happened.
 bool NarrowText(const std::wstring& text, std::string& bytes);
+// A path as the tools spell it: in code page 437, or by its short (8.3) name when it holds a
+// character the code page lacks and the volume keeps one. False when neither spells it; bytes
+// then has '?' for each character the code page lacks.
+bool NarrowPath(const std::wstring& path, std::string& bytes);

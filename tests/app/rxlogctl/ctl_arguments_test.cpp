@@ -39,7 +39,15 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"baud", {"baud", "9600"}, "baud", {"9600"}, false, 0},
         // Single-dash words are arguments: a negative rate, standard output.
         Accepted{"negativeBaud", {"baud", "-9600"}, "baud", {"-9600"}, false, 0},
-        Accepted{"emptyBaud", {"baud", ""}, "baud", {""}, false, 0},
+        Accepted{"baudLowRate", {"baud", "1200"}, "baud", {"1200"}, false, 0},
+        Accepted{"baudFirstField", {"baud", "115200,abc"}, "baud", {"115200,abc"}, false, 0},
+        Accepted{"baudOne", {"baud", "1"}, "baud", {"1"}, false, 0},
+        Accepted{"baudHighest", {"baud", "250000000"}, "baud", {"250000000"}, false, 0},
+        Accepted{"modeLowByte", {"mode", "123"}, "mode", {"123"}, false, 0},
+        Accepted{"modeDigitsThenText", {"mode", "12G"}, "mode", {"12G"}, false, 0},
+        Accepted{"modeLargest", {"mode", "7FFFFFFF"}, "mode", {"7FFFFFFF"}, false, 0},
+        // The menu's empty entry: the mode stays as it is.
+        Accepted{"modeEmpty", {"mode", ""}, "mode", {""}, false, 0},
         Accepted{"mode", {"mode", "1F"}, "mode", {"1F"}, false, 0},
         Accepted{"copy", {"copy"}, "copy", {}, false, 0},
         Accepted{"reset", {"reset"}, "reset", {}, false, 0},
@@ -52,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"waitNone", {"--wait=0", "reset"}, "reset", {}, false, 0},
         Accepted{"waitHuge", {"--wait=99999999999", "reset"}, "reset", {}, false, 1000000000},
         // After a lone "--", words starting with "--" are arguments too.
-        Accepted{"endOfOptions", {"baud", "--", "--9600"}, "baud", {"--9600"}, false, 0}),
+        Accepted{"endOfOptions", {"save", "--", "--run.log"}, "save", {"--run.log"}, false, 0}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct Refused {
@@ -81,6 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"baudWithoutText", {"baud"}, "baud takes one TEXT, the baud rate"},
         Refused{"baudWithTwo", {"baud", "9600", "8"}, "baud takes one TEXT, the baud rate"},
         Refused{"modeWithoutText", {"mode"}, "mode takes one TEXT, the mode byte in hexadecimal"},
+        // A TEXT that would give the logger no value: each of these writes divisor 0 (the
+        // serial line stops) or mode 0 at the menu's prompt.
+        Refused{"baudEmpty", {"baud", ""}, "baud takes a baud rate, not ''"},
+        Refused{"baudWord", {"baud", "abc"}, "baud takes a baud rate, not 'abc'"},
+        Refused{"baudNaN", {"baud", "NaN"}, "baud takes a baud rate, not 'NaN'"},
+        Refused{"baudZero", {"baud", "0"}, "baud takes a baud rate, not '0'"},
+        Refused{"baudInfinite", {"baud", "1e400"}, "baud takes a baud rate, not '1e400'"},
+        Refused{"baudAllBits", {"baud", "&HFFFFFFFF"}, "baud takes a baud rate, not '&HFFFFFFFF'"},
+        Refused{"baudTooHigh", {"baud", "300000000"}, "baud takes a baud rate, not '300000000'"},
+        Refused{"baudTiny", {"baud", "0.0001"}, "baud takes a baud rate, not '0.0001'"},
+        Refused{"baudEmptyFirstField", {"baud", ",9600"}, "baud takes a baud rate, not ',9600'"},
+        Refused{"modeNoDigits", {"mode", "G"}, "mode takes a mode byte in hexadecimal, not 'G'"},
+        Refused{"modeNegative", {"mode", "-1"}, "mode takes a mode byte in hexadecimal, not '-1'"},
+        Refused{"modeBeyond32Bits",
+                {"mode", "80000000"},
+                "mode takes a mode byte in hexadecimal, not '80000000'"},
         Refused{"statusWithArgument", {"status", "now"}, "status takes no argument"},
         Refused{"copyWithArgument", {"copy", "1"}, "copy takes no argument"},
         Refused{"resetWithArgument", {"reset", "1"}, "reset takes no argument"},

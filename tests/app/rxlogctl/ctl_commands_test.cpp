@@ -108,7 +108,9 @@ TEST_P(CtlAccessTest, OnePassReadsThenTheKeysAccesses) {
     EXPECT_EQ(emulatedBoardAccesses(), PassReads + c.keyAccesses);
 }
 
-// The arguments are read as the menu reads a typed line: its first field.
+// The arguments are read as the menu reads a typed line: its first field. The command line
+// refuses an empty baud TEXT and a mode TEXT without digits before the board is opened; the
+// command itself still does what the menu's key does with them.
 INSTANTIATE_TEST_SUITE_P(
     Commands, CtlAccessTest,
     ::testing::Values(
@@ -197,7 +199,7 @@ TEST_F(CtlCommandTest, SaveFailureGivesTheReasonAndStillRestoresTheMode) {
     CtlResult result = run(request("save", {}, true), (dir / "taken").string());
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.error, (dir / "taken").string() +
-                                " not saved: " + reasonForReplacing(dir, dir / "taken") + "\n");
+                                " not saved: " + systemErrorText(FolderInTheWayError) + "\n");
     EXPECT_EQ(result.output, "") << "no report for a file not saved";
     Lines accesses = emulatedBoardAccesses();
     EXPECT_EQ(accesses.size(), 6u + 9u + 8192u + 2u);

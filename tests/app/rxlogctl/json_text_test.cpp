@@ -26,15 +26,17 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"delete", "\x7f", "\"\x7f\""},
         JsonCase{"utf8Kept", "Mess\xc3\xa4nderung \xe2\x82\xac \xf0\x9f\x93\x88",
                  "\"Mess\xc3\xa4nderung \xe2\x82\xac \xf0\x9f\x93\x88\""},
-        // Bytes that are no UTF-8 (code page 437, Latin-1 names) keep their numbers.
-        JsonCase{"latin1", "Me\xe4", R"("Me\u00E4")"},
-        JsonCase{"strayContinuation", "\x80x", R"("\u0080x")"},
-        JsonCase{"cutShort", "a\xe2\x82", R"("a\u00E2\u0082")"},
-        JsonCase{"overlong", "\xc0\xaf", R"("\u00C0\u00AF")"},
-        JsonCase{"surrogate", "\xed\xa0\x80", R"("\u00ED\u00A0\u0080")"},
-        JsonCase{"beyondUnicode", "\xf4\x90\x80\x80", R"("\u00F4\u0090\u0080\u0080")"},
+        // Bytes that are no UTF-8 (code page 437, Latin-1 names) become surrogate escapes,
+        // one for each byte, which os.fsencode turns back into those bytes.
+        JsonCase{"latin1", "Me\xe4", R"("Me\udce4")"},
+        JsonCase{"strayContinuation", "\x80x", R"("\udc80x")"},
+        JsonCase{"cutShort", "a\xe2\x82", R"("a\udce2\udc82")"},
+        JsonCase{"overlong", "\xc0\xaf", R"("\udcc0\udcaf")"},
+        JsonCase{"surrogate", "\xed\xa0\x80", R"("\udced\udca0\udc80")"},
+        JsonCase{"beyondUnicode", "\xf4\x90\x80\x80", R"("\udcf4\udc90\udc80\udc80")"},
         JsonCase{"largestCode", "\xf4\x8f\xbf\xbf", "\"\xf4\x8f\xbf\xbf\""},
-        JsonCase{"leadWithoutFollower", "\xc3 ", R"("\u00C3 ")"}),
+        JsonCase{"leadWithoutFollower", "\xc3 ", R"("\udcc3 ")"},
+        JsonCase{"highestByte", "\xff", R"("\udcff")"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

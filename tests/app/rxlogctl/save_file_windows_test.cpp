@@ -1,0 +1,88 @@
+// save FILE on Windows with what a user may name: a folder or a device is refused and left as
+// it was, with nothing written; a symbolic link stays a link and the file it leads to gets
+// the log.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "app/rx_window.h"
+#include "app/rxlogctl/ctl_commands.h"
+#include "tests/app/save_log_fixture.h"
+#include "tests/board/emulated_board.h"
+#include "toolkit/console/file_system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> namesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+class WindowsSaveFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        emulatedBoardOpen();
+        dir = emulatedBoardDirectory();
+        SetMode("4");
+        emulatedBoardAccesses();
+    }
+    void TearDown() override { emulatedBoardClose(); }
+
+    CtlResult save(const std::string& named) {
+        CtlRequest request;
+        request.command = "save";
+        request.operands = {named};
+        CtlResult result;
+        std::string target = CtlSaveTarget(request, result);
+        return RunCtlCommand(request, target);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(WindowsSaveFileTest, AFolderIsRefusedWithTheSystemsReason) {
+    fs::create_directory(dir / "taken.log");
+    std::set<std::string> before = namesIn(dir);
+    std::string named = (dir / "taken.log").string();
+    CtlResult result = save(named);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.error, named + " not saved: " + systemErrorText(ERROR_ACCESS_DENIED) + "\n");
+    EXPECT_TRUE(fs::is_directory(dir / "taken.log"));
+    EXPECT_EQ(namesIn(dir), before);
+    EXPECT_EQ(emulatedBoardAccesses().back(), "W 1B350 04");
+}
+
+TEST_F(WindowsSaveFileTest, TheNullDeviceIsRefused) {
+    CtlResult result = save("NUL");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.error, FullPath("NUL") + " not saved: Not a regular file.\n");
+    EXPECT_EQ(emulatedBoardAccesses().back(), "W 1B350 04");
+}
+
+TEST_F(WindowsSaveFileTest, ALinkStaysALinkAndTheFileItLeadsToGetsTheLog) {
+    fs::create_directory(dir / "runs");
+    std::ofstream(dir / "runs" / "run42.log") << "the previous run";
+    std::wstring link = (dir / "latest.log").wstring();
+    CreateSymbolicLinkW(link.c_str(), (dir / "runs" / "run42.log").wstring().c_str(),
+                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    // Wine says yes and makes nothing; Windows without developer mode or an administrator
+    // refuses.
+    DWORD attributes = GetFileAttributesW(link.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "no symbolic links can be made here";
+    CtlResult result = save((dir / "latest.log").string());
+    EXPECT_EQ(result.exitStatus, 0) << result.error;
+    EXPECT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(readFile(dir / "runs" / "run42.log").size(), 8243u);
+    EXPECT_EQ(namesIn(dir / "runs"), std::set<std::string>{"run42.log"});
+}
+
+}  // namespace
