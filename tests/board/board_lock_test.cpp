@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "board/board_open.h"
 #include "tests/board/emulated_board.h"
 #include "toolkit/console/headless_console.h"
+#include "toolkit/console/program_directory.h"
 
 namespace {
 
@@ -297,6 +299,97 @@ TEST_F(BoardOpenLockTest, AProgramWithoutAScreenShowsTheLinesItsWayAndEndsWithIt
     Lines trace = emulatedBoardTrace();
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), "CALL Close -> 0");
+}
+
+// The board opened through a library that writes down every call made to it, and whether the
+// board's lock was held at that moment.
+class RecordingLibraryTest : public BoardLockTest {
+  protected:
+    void SetUp() override {
+        BoardLockTest::SetUp();
+        callsPath = directory + "/calls";
+        setenv("STUB_ACCESS_CALLS", callsPath.c_str(), 1);
+        setenv("STUB_ACCESS_LOCK", lockPath.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("STUB_ACCESS_CALLS");
+        unsetenv("STUB_ACCESS_LOCK");
+        BoardLockTest::TearDown();
+    }
+
+    std::string callsPath;
+};
+
+Lines linesOf(const std::string& path) {
+    Lines lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// On a fresh headless console.
+void openThroughTheRecordingLibrary() {
+    headlessType("k", 3000);
+    SetProgramDirectory(STUB_LIBRARIES "/recording");
+    OpenPcieBoard();
+}
+
+TEST_F(RecordingLibraryTest, ABoardInUseIsNeverAskedForNotEvenClosed) {
+    pid_t holder = startHolder();
+    ASSERT_GT(holder, 0);
+    EXPECT_EXIT(
+        {
+            headlessOpen();
+            headlessShowKeptLinesAtExit();
+            openThroughTheRecordingLibrary();
+        },
+        ::testing::ExitedWithCode(0), "^Board In Use By Another Program\n");
+    endHolder(holder);
+    EXPECT_EQ(linesOf(callsPath), Lines{});
+}
+
+// What the failure lines find when they show: the calls made so far, and the lock's state.
+void showWithTheCallsSoFar(const std::string& line) {
+    std::string calls;
+    for (const std::string& call : linesOf(std::getenv("STUB_ACCESS_CALLS")))
+        calls += call + "; ";
+    std::fprintf(stderr, "%s [%slock %s]\n", line.c_str(), calls.c_str(),
+                 lockFree(BoardLockPath()) ? "free" : "held");
+}
+
+void openWithoutAScreenThroughTheRecordingLibrary() {
+    headlessOpen();
+    startUpFailureWay = StartUpFailureWay{showWithTheCallsSoFar, false, 3};
+    openThroughTheRecordingLibrary();
+}
+
+// The board is let go before the line shows (and so before any wait for a key): the library
+// is closed first, while the lock is still this program's, and the lock is released after.
+TEST_F(RecordingLibraryTest, AFailedOpenClosesTheLibraryBeforeTheLockAndTheLine) {
+    EXPECT_EXIT(openWithoutAScreenThroughTheRecordingLibrary(), ::testing::ExitedWithCode(3),
+                "^Cannot Open Selected Device \\[InitPCIAccess \\(lock held\\); Close \\(lock "
+                "held\\); lock free\\]\n$");
+}
+
+// On the screen the line waits for a key; the library was closed before the wait.
+TEST_F(RecordingLibraryTest, AFailedOpenOnTheScreenHasClosedTheLibraryAtTheWait) {
+    EXPECT_EXIT(
+        {
+            headlessOpen();
+            SetProgramDirectory(STUB_LIBRARIES "/recording");
+            // No key ever comes: the wait ends the test's process by its stall limit.
+            headlessSetStallLimit(100);
+            try {
+                OpenPcieBoard();
+            } catch (const std::runtime_error&) {
+                showWithTheCallsSoFar("waiting");
+                std::_Exit(4);
+            }
+        },
+        ::testing::ExitedWithCode(4),
+        "^waiting \\[InitPCIAccess \\(lock held\\); Close \\(lock held\\); lock "
+        "free\\]\n$");
 }
 
 }  // namespace
