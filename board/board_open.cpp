@@ -69,7 +69,7 @@ void lockBoardForStartUp() {
             return;
         case LockAttempt::InUse:
             failStartUp(BoardInUseLine, UnloadPcieDllAccess,
-                        "rxlog, boardtool or rxlogctl holds " + BoardLockPath());
+                        "rxlog, boardtool or rxlogctl holds " + reason);
         case LockAttempt::Failed:
             failStartUp(BoardLockFailedLine, UnloadPcieDllAccess, reason);
     }

@@ -217,6 +217,54 @@ TEST_F(BoardLockTest, AMissingDirectoryIsReported) {
     EXPECT_EQ(reason, directory + "/missing/rxlog-board-1172-5680.lock: No such file or directory");
 }
 
+struct OwnerCase {
+    const char* name;
+    uid_t owner;  // the lock file's owner; the test's own account when 0
+    const char* note;
+};
+
+class LockFileOwnerTest : public BoardLockTest, public ::testing::WithParamInterface<OwnerCase> {};
+
+// Any account may make the lock file first and then hold it: the reason names the account,
+// so the engineer knows whom to ask. The tool's own account is not named.
+TEST_P(LockFileOwnerTest, ABoardInUseNamesTheLockFilesOwner) {
+    const OwnerCase& c = GetParam();
+    pid_t holder = startHolder();
+    ASSERT_GT(holder, 0);
+    if (c.owner != 0) {
+        ASSERT_EQ(geteuid(), 0u) << "only root gives a file to another account";
+        ASSERT_EQ(chown(lockPath.c_str(), c.owner, c.owner), 0);
+    }
+    EXPECT_EQ(lock(), LockAttempt::InUse);
+    EXPECT_EQ(reason, lockPath + c.note);
+    endHolder(holder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, LockFileOwnerTest,
+                         ::testing::Values(OwnerCase{"ownAccount", 0, ""},
+                                           OwnerCase{"namedAccount", 65534, " (owned by nobody)"},
+                                           OwnerCase{"accountWithoutName", 54321,
+                                                     " (owned by uid 54321)"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A lock file another account made that only it may open keeps everybody else out: the
+// failure names that account too. Here root made it, and an ordinary account is refused.
+TEST_F(BoardLockTest, ALockFileOthersMayNotOpenNamesItsOwner) {
+    ASSERT_EQ(geteuid(), 0u) << "the refused account is made by root";
+    ASSERT_EQ(chmod(directory.c_str(), 0755), 0);
+    std::ofstream(lockPath).close();
+    ASSERT_EQ(chmod(lockPath.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            if (setuid(65534) != 0) std::_Exit(2);
+            const int attempt = static_cast<int>(lock());
+            std::fprintf(stderr, "%d %s\n", attempt, reason.c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "^2 " + lockPath + ": Permission denied \\(owned by root\\)\n$");
+}
+
 // The board is opened as the tools open it, with its lock in the test's own directory.
 class BoardOpenLockTest : public ::testing::Test {
   protected:
@@ -256,6 +304,25 @@ TEST_F(BoardOpenLockTest, ABoardInUseShowsWhoMayHoldItWaitsForAKeyAndEnds) {
             "\n$");
     endHolder(holder);
     EXPECT_EQ(emulatedBoardTrace(), Lines{}) << "the board was asked for";
+}
+
+TEST_F(BoardOpenLockTest, ABoardHeldThroughAnotherAccountsLockFileNamesThatAccount) {
+    ASSERT_EQ(geteuid(), 0u) << "only root gives a file to another account";
+    emulatedBoardPrepare();
+    pid_t holder = startHolder();
+    ASSERT_GT(holder, 0);
+    ASSERT_EQ(chown(lockPath().c_str(), 65534, 65534), 0);
+    EXPECT_EXIT(
+        {
+            headlessOpen();
+            headlessShowKeptLinesAtExit();
+            headlessType("k", 3000);
+            OpenPcieBoard();
+        },
+        ::testing::ExitedWithCode(0),
+        "^Board In Use By Another Program\nrxlog, boardtool or rxlogctl holds " + lockPath() +
+            " \\(owned by nobody\\)\n$");
+    endHolder(holder);
 }
 
 TEST_F(BoardOpenLockTest, ALockThatCannotBeTakenIsReported) {
