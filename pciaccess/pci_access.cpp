@@ -21,9 +21,9 @@ constexpr int32_t ConfigWrite = 0;
 const AccessBackend* backend = nullptr;  // the back end of the open board, if any
 
 // The trace is opened by whichever entry point the program calls first, so it shows every
-// call, those made before the board is opened (a Close without InitPCIAccess) included. The
-// setting is read once until Close; why the trace could not be opened is kept for
-// InitPCIAccess, which opens no board without the trace it was asked for.
+// call, those made before the board is opened (a Close without InitPCIAccess) included, and
+// anew by every InitPCIAccess, which takes the setting as it is then. Why the trace could not
+// be opened is kept for InitPCIAccess, which opens no board without the trace asked for.
 bool traceStarted = false;
 std::string traceProblem;
 
@@ -215,6 +215,7 @@ int32_t noDmaMemory() {
 extern "C" {
 
 int32_t PCIACCESS_CALL InitPCIAccess(int32_t vendorId, int32_t deviceId, int32_t index) {
+    traceStarted = false;
     return serve("InitPCIAccess", {vendorId, deviceId, index},
                  [&] { return openBoard(vendorId, deviceId, index); });
 }
