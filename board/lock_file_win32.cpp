@@ -33,6 +33,37 @@ bool ordinaryFile(HANDLE file) {
             (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
+// The account this program runs as, or nothing when the system does not say.
+bool ownAccount(BYTE (&sid)[SECURITY_MAX_SID_SIZE]) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    alignas(TOKEN_USER) BYTE user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    DWORD size = 0;
+    bool told = GetTokenInformation(token, TokenUser, user, sizeof user, &size) &&
+                CopySid(SECURITY_MAX_SID_SIZE, sid, reinterpret_cast<TOKEN_USER*>(user)->User.Sid);
+    CloseHandle(token);
+    return told;
+}
+
+// DOMAIN\name, or the account's S-1-5-... form when it has no name.
+std::string accountName(PSID account) {
+    wchar_t name[256];
+    wchar_t domain[256];
+    DWORD nameSize = 256, domainSize = 256;
+    SID_NAME_USE use{};
+    std::wstring shown;
+    if (LookupAccountSidW(nullptr, account, name, &nameSize, domain, &domainSize, &use)) {
+        shown = domainSize > 0 ? std::wstring(domain) + L"\\" + name : std::wstring(name);
+    } else {
+        wchar_t* text = nullptr;
+        if (ConvertSidToStringSidW(account, &text)) shown = text;
+        LocalFree(text);
+    }
+    std::string bytes;
+    NarrowText(shown, bytes);
+    return bytes;
+}
+
 }  // namespace
 
 std::string SystemLockDirectory() {
@@ -71,41 +102,6 @@ LockAttempt TryLockFile(const std::string& path, std::string& reason) {
     lockHandle = file;
     return LockAttempt::Taken;
 }
-
-namespace {
-
-// The account this program runs as, or nothing when the system does not say.
-bool ownAccount(BYTE (&sid)[SECURITY_MAX_SID_SIZE]) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    alignas(TOKEN_USER) BYTE user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-    DWORD size = 0;
-    bool told = GetTokenInformation(token, TokenUser, user, sizeof user, &size) &&
-                CopySid(SECURITY_MAX_SID_SIZE, sid, reinterpret_cast<TOKEN_USER*>(user)->User.Sid);
-    CloseHandle(token);
-    return told;
-}
-
-// DOMAIN\name, or the account's S-1-5-... form when it has no name.
-std::string accountName(PSID account) {
-    wchar_t name[256];
-    wchar_t domain[256];
-    DWORD nameSize = 256, domainSize = 256;
-    SID_NAME_USE use{};
-    std::wstring shown;
-    if (LookupAccountSidW(nullptr, account, name, &nameSize, domain, &domainSize, &use)) {
-        shown = domainSize > 0 ? std::wstring(domain) + L"\\" + name : std::wstring(name);
-    } else {
-        wchar_t* text = nullptr;
-        if (ConvertSidToStringSidW(account, &text)) shown = text;
-        LocalFree(text);
-    }
-    std::string bytes;
-    NarrowText(shown, bytes);
-    return bytes;
-}
-
-}  // namespace
 
 std::string OtherOwnerOf(const std::string& path) {
     PSID owner = nullptr;
