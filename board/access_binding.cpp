@@ -89,6 +89,10 @@ int32_t InitPcieDllAccess() {
 
 void ClosePcieDllAccess() {
     if (pcieDll.Close) pcieDll.Close();
+    UnloadPcieDllAccess();
+}
+
+void UnloadPcieDllAccess() {
     if (accessLibHandle) {
         UnloadLibrary(accessLibHandle);
         accessLibHandle = nullptr;

@@ -35,4 +35,8 @@ extern PcieDllTable pcieDll;
 extern std::string accessLibRefusal;
 
 int32_t InitPcieDllAccess();
+// Calls the library's Close, then unloads it.
 void ClosePcieDllAccess();
+// Unloads the library without calling it: for a program that bound it but never opened the
+// board.
+void UnloadPcieDllAccess();

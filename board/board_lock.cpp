@@ -17,6 +17,12 @@ std::string lockDirectory() {
     return !chosen.empty() ? chosen : SystemLockDirectory();
 }
 
+// " (owned by alice)" when another account made the lock file, else empty.
+std::string ownerNote(const std::string& path) {
+    std::string owner = OtherOwnerOf(path);
+    return owner.empty() ? owner : " (owned by " + owner + ")";
+}
+
 }  // namespace
 
 std::string BoardLockPath() {
@@ -27,7 +33,11 @@ std::string BoardLockPath() {
 }
 
 LockAttempt LockBoard(std::string& reason) {
-    return TryLockFile(BoardLockPath(), reason);
+    const std::string path = BoardLockPath();
+    LockAttempt attempt = TryLockFile(path, reason);
+    if (attempt == LockAttempt::InUse) reason = path;
+    if (attempt != LockAttempt::Taken) reason += ownerNote(path);
+    return attempt;
 }
 
 LockAttempt WaitForBoardLock(int64_t waitMs, std::string& reason) {

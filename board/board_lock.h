@@ -14,7 +14,9 @@
 // "rxlog-board-1172-5680.lock" in the lock directory.
 std::string BoardLockPath();
 // Takes the board's lock, unless this program holds it already. InUse: another program has
-// the board; Failed: reason gives the lock file and why it could not be used.
+// the board, and reason gives the lock file; Failed: reason gives the lock file and why it
+// could not be used. Either reason ends in " (owned by <account>)" when the lock file
+// belongs to another account, which may be the one keeping the tools from the board.
 LockAttempt LockBoard(std::string& reason);
 // LockBoard, tried again every few milliseconds for up to waitMs while another program has
 // the board; returns as soon as the lock is taken, else the last attempt's outcome.

@@ -38,36 +38,40 @@ const char* bindingFailureLine(int32_t result) {
     }
 }
 
-// Shows the failure, and under it its reason when there is one, waits for a key and ends
-// the program (as startUpFailureWay says). The board is let go first: this program will not
-// drive it, so another may while the line is on the screen. Once the library is bound,
-// every way out of the wait (a key, or Ctrl+C, kill or a hang-up, which end the program at
-// the wait) releases it.
-[[noreturn]] void failStartUp(const std::string& line, bool releaseLibrary,
-                              const std::string& reason = {}) {
+// Lets go of the board after a start-up failure once the board was asked for: the library
+// is closed first, and only then may another program take the board.
+void closeLibraryAndUnlock() {
+    ClosePcieDllAccess();
     UnlockBoard();
+}
+
+// Shows the failure, and under it its reason when there is one, waits for a key and ends
+// the program (as startUpFailureWay says). What start-up had taken is let go first (letGo,
+// when given): this program will not drive the board, so another may while the line is on
+// the screen, and no way out of the wait (a key, or Ctrl+C, kill or a hang-up) leaves
+// anything behind.
+[[noreturn]] void failStartUp(const std::string& line, void (*letGo)(),
+                              const std::string& reason = {}) {
+    if (letGo) letGo();
     startUpFailureWay.show(line);
     if (!reason.empty()) startUpFailureWay.show(reason);
-    if (startUpFailureWay.waitForKey) {
-        if (releaseLibrary) consoleSetQuitHandler(ClosePcieDllAccess);
-        consoleSleep(-1);
-    }
-    if (releaseLibrary) ClosePcieDllAccess();
+    if (startUpFailureWay.waitForKey) consoleSleep(-1);
     consoleExit(startUpFailureWay.exitStatus);
 }
 
-// Nothing of the board is touched before the lock is taken; the library is bound by then,
-// so a refusal releases it as the other failures after the binding do.
+// Nothing of the library beyond its binding is called before the lock is ours: a program
+// that finds the board held unloads the library without a word to it (not even Close), so
+// the holder's board is left alone.
 void lockBoardForStartUp() {
     std::string reason;
     switch (LockBoard(reason)) {
         case LockAttempt::Taken:
             return;
         case LockAttempt::InUse:
-            failStartUp(BoardInUseLine, true,
-                        "rxlog, boardtool or rxlogctl holds " + BoardLockPath());
+            failStartUp(BoardInUseLine, UnloadPcieDllAccess,
+                        "rxlog, boardtool or rxlogctl holds " + reason);
         case LockAttempt::Failed:
-            failStartUp(BoardLockFailedLine, true, reason);
+            failStartUp(BoardLockFailedLine, UnloadPcieDllAccess, reason);
     }
 }
 
@@ -92,12 +96,13 @@ void SetupBoard(int32_t profile) {
 
 void OpenPcieBoard() {
     int32_t result = InitPcieDllAccess();
-    if (result != 0) failStartUp(bindingFailureLine(result), false, accessLibRefusal);
+    if (result != 0) failStartUp(bindingFailureLine(result), nullptr, accessLibRefusal);
     lockBoardForStartUp();
     if (pcieDll.InitPCIAccess(BoardVendorId, BoardDeviceId, 0) != 0)
-        failStartUp("Cannot Open Selected Device", true);
+        failStartUp("Cannot Open Selected Device", closeLibraryAndUnlock);
     void* mapped = nullptr;
-    if (pcieDll.Mmap(&mapped, 0, 0) != 0 || !mapped) failStartUp("Cannot Map Memory", true);
+    if (pcieDll.Mmap(&mapped, 0, 0) != 0 || !mapped)
+        failStartUp("Cannot Map Memory", closeLibraryAndUnlock);
     boardMem = static_cast<uint8_t*>(mapped);
     ReadConfigImage();
     SetupBoard(0);

@@ -5,6 +5,7 @@
 #include "board/access_binding.h"
 #include "board/board_memory.h"
 #include "board/board_open.h"
+#include "toolkit/console/file_replace.h"
 #include "toolkit/console/file_system.h"
 #include "toolkit/console/program_directory.h"
 #include "toolkit/console/screen_helpers.h"
@@ -36,6 +37,21 @@ size_t readImage(FileHandle file) {
     return filled;
 }
 
+// What the file holds after the image's 256 bytes, which the save keeps. 0, or the system's
+// error.
+int readTail(FileHandle file, std::string& tail) {
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        const int64_t n = ReadFromFile(file, buffer, sizeof buffer);
+        if (n < 0) return LastFileError();
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    if (bytes.size() > configImage.size()) tail = bytes.substr(configImage.size());
+    return 0;
+}
+
 }  // namespace
 
 void RestoreConfigImage() {
@@ -49,11 +65,20 @@ void RestoreConfigImage() {
     ErrorAlert(text);
 }
 
+// The image goes over the start of the file as a whole new file put in its place, so a save
+// that fails (a full disk) keeps the previous file and says why.
 void SaveConfigImageFile(const std::string& name) {
     const FileHandle file = openImageFile(name, true);
     if (file == NoFile) return;
-    WriteToFile(file, configImage.data(), configImage.size());
+    std::string tail;
+    int error = readTail(file, tail);
     CloseFile(file);
+    if (error == 0)
+        error = ReplaceFileWhole(name, std::string(configImage.begin(), configImage.end()) + tail);
+    if (error != 0) {
+        std::string message = FileNotSavedText(name, error);
+        ErrorAlert(message);
+    }
 }
 
 void LoadConfigImageFile(const std::string& name) {

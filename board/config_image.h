@@ -15,7 +15,9 @@ void RestoreConfigImage();
 // opened is skipped without a word.
 //
 // Writes the image over the start of the file (a longer file keeps its tail; a missing one
-// is created).
+// is created). The file is replaced whole, as the log is: a save that fails once the file
+// is open (a full disk, say) keeps the previous file and alerts "<name> not saved: " and the
+// system's reason.
 void SaveConfigImageFile(const std::string& name);
 // Reads the image from the start of the file, which is opened for reading only; bytes the
 // file lacks become 0. A missing file is created empty, so the image becomes all zeros.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "board/library_loader.h"
+#include "board/library_trust.h"
+#include "toolkit/console/file_system.h"
 #include "toolkit/console/program_directory.h"
 #include "toolkit/console/win32_text.h"
 
@@ -23,6 +25,12 @@ constexpr ACCESS_MASK ReplaceRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_
 // The accounts that are not administrators, as the permissions name them.
 constexpr WELL_KNOWN_SID_TYPE OtherAccounts[] = {WinWorldSid, WinAuthenticatedUserSid,
                                                  WinBuiltinUsersSid, WinInteractiveSid};
+
+std::string narrowed(const std::wstring& path) {
+    std::string shown;
+    NarrowText(path, shown);
+    return shown;
+}
 
 bool exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -57,21 +65,28 @@ bool grantsReplace(const ACE_HEADER* entry) {
     return false;
 }
 
-// Whether accounts that are no administrators may change what is at path (no permissions at
-// all let everybody do everything).
-bool writableByOthers(const std::wstring& path) {
+// Who may change what is at path: accounts that are no administrators may when an entry of
+// its permissions lets them, or when it has no permissions at all (everybody may do
+// everything). Permissions that cannot be read tell nothing, and so do not make it safe.
+PlaceCheck accessOf(const std::wstring& path) {
+    PlaceCheck check{narrowed(path), PlaceAccess::OwnersOnly, {}};
     PACL permissions = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                              nullptr, &permissions, nullptr, &descriptor) != ERROR_SUCCESS)
-        return false;
+    DWORD error = GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                        nullptr, nullptr, &permissions, nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) {
+        check.access = PlaceAccess::Unknown;
+        check.why = FileErrorText(static_cast<int>(error));
+        return check;
+    }
     bool writable = permissions == nullptr;
     for (WORD i = 0; !writable && i < permissions->AceCount; ++i) {
         void* entry = nullptr;
         writable = GetAce(permissions, i, &entry) && grantsReplace(static_cast<ACE_HEADER*>(entry));
     }
     LocalFree(descriptor);
-    return writable;
+    if (writable) check.access = PlaceAccess::OthersCanWrite;
+    return check;
 }
 
 std::wstring folderOf(const std::wstring& path) {
@@ -101,18 +116,14 @@ std::wstring realPath(const std::wstring& path) {
     return real.rfind(longPath, 0) == 0 ? real.substr(longPath.size()) : real;
 }
 
-// The rule for loading the library as an administrator: whatever the library runs, it runs
-// with those rights, so it is not loaded when another account could have put it there, that
-// is when the library file, the folder it is named in or the folder it really lives in
-// (behind a link) lets accounts that are no administrators write. Returns the place that
-// breaks the rule, or empty.
-std::wstring writablePlace(const std::wstring& library) {
+// The rule for loading the library as an administrator (library_trust.h), applied to the
+// library file, the folder it is named in and the folder it really lives in (behind a link).
+// Returns the refusal, or empty.
+std::string refusalFor(const std::wstring& library) {
     if (!elevated()) return {};
     std::wstring file = realPath(library);
-    for (const std::wstring& place : {file, folderOf(file), folderOf(library)}) {
-        if (writableByOthers(place)) return place;
-    }
-    return {};
+    return LibraryRefusal("an administrator",
+                          {accessOf(file), accessOf(folderOf(file)), accessOf(folderOf(library))});
 }
 
 HMODULE load(const std::wstring& path, DWORD search) {
@@ -132,13 +143,8 @@ void* LoadAccessLibrary(std::string& refusal) {
     std::wstring besideUs = WideText(ProgramDirectory() + "\\" + LibraryFile);
     if (ProgramDirectory().empty() || !exists(besideUs))
         return load(WideText(LibraryFile), LOAD_LIBRARY_SEARCH_SYSTEM32);
-    std::wstring place = writablePlace(besideUs);
-    if (!place.empty()) {
-        std::string shown;
-        NarrowText(place, shown);
-        refusal = "Not loaded as an administrator: other users can write to " + shown;
-        return nullptr;
-    }
+    refusal = refusalFor(besideUs);
+    if (!refusal.empty()) return nullptr;
     return load(besideUs, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 

@@ -18,3 +18,8 @@ std::string SystemLockDirectory();
 LockAttempt TryLockFile(const std::string& path, std::string& reason);
 // Releases the lock taken by TryLockFile, if any.
 void DropLockFile();
+// The account that owns the file at path when that is not this program's account: its name,
+// or its number when the system has no name for it ("uid 1234"); empty otherwise, and when
+// the file cannot be looked at. Any account may make the lock file first and then keep every
+// tool from the board, so the messages name it.
+std::string OtherOwnerOf(const std::string& path);

@@ -1,12 +1,14 @@
 #include "board/lock_file.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,17 @@ LockAttempt TryLockFile(const std::string& path, std::string& reason) {
     }
     lockFd = fd;
     return LockAttempt::Taken;
+}
+
+std::string OtherOwnerOf(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || status.st_uid == geteuid()) return {};
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> names(16384);
+    if (getpwuid_r(status.st_uid, &entry, names.data(), names.size(), &found) == 0 && found)
+        return found->pw_name;
+    return "uid " + std::to_string(status.st_uid);
 }
 
 void DropLockFile() {

@@ -1,6 +1,9 @@
 // The board's lock on Windows: a byte-range lock (LockFileEx) on a file in the folder every
 // account on the PC reaches. The system drops it when the process ends, however it ends.
 #include <windows.h>
+// after windows.h
+#include <aclapi.h>
+#include <sddl.h>
 
 #include "board/lock_file.h"
 #include "toolkit/console/file_system.h"
@@ -28,6 +31,37 @@ bool ordinaryFile(HANDLE file) {
     return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
            (information.dwFileAttributes &
             (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// The account this program runs as, or nothing when the system does not say.
+bool ownAccount(BYTE (&sid)[SECURITY_MAX_SID_SIZE]) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    alignas(TOKEN_USER) BYTE user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    DWORD size = 0;
+    bool told = GetTokenInformation(token, TokenUser, user, sizeof user, &size) &&
+                CopySid(SECURITY_MAX_SID_SIZE, sid, reinterpret_cast<TOKEN_USER*>(user)->User.Sid);
+    CloseHandle(token);
+    return told;
+}
+
+// DOMAIN\name, or the account's S-1-5-... form when it has no name.
+std::string accountName(PSID account) {
+    wchar_t name[256];
+    wchar_t domain[256];
+    DWORD nameSize = 256, domainSize = 256;
+    SID_NAME_USE use{};
+    std::wstring shown;
+    if (LookupAccountSidW(nullptr, account, name, &nameSize, domain, &domainSize, &use)) {
+        shown = domainSize > 0 ? std::wstring(domain) + L"\\" + name : std::wstring(name);
+    } else {
+        wchar_t* text = nullptr;
+        if (ConvertSidToStringSidW(account, &text)) shown = text;
+        LocalFree(text);
+    }
+    std::string bytes;
+    NarrowText(shown, bytes);
+    return bytes;
 }
 
 }  // namespace
@@ -67,6 +101,18 @@ LockAttempt TryLockFile(const std::string& path, std::string& reason) {
     }
     lockHandle = file;
     return LockAttempt::Taken;
+}
+
+std::string OtherOwnerOf(const std::string& path) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(WideText(path).c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                              &owner, nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return {};
+    BYTE self[SECURITY_MAX_SID_SIZE];
+    std::string other = ownAccount(self) && EqualSid(owner, self) ? "" : accountName(owner);
+    LocalFree(descriptor);
+    return other;
 }
 
 void DropLockFile() {

@@ -20,6 +20,26 @@ constexpr int32_t ConfigWrite = 0;
 
 const AccessBackend* backend = nullptr;  // the back end of the open board, if any
 
+// The trace is opened by whichever entry point the program calls first, so it shows every
+// call, those made before the board is opened (a Close without InitPCIAccess) included, and
+// anew by every InitPCIAccess, which takes the setting as it is then. Why the trace could not
+// be opened is kept for InitPCIAccess, which opens no board without the trace asked for.
+bool traceStarted = false;
+std::string traceProblem;
+
+void startTrace() {
+    if (traceStarted) return;
+    traceStarted = true;
+    traceProblem.clear();
+    std::string reason;
+    if (!emuTraceOpen(librarySetting("PCIACCESS_EMU_TRACE"), reason)) traceProblem = reason;
+}
+
+void endTrace() {
+    emuTraceClose();
+    traceStarted = false;
+}
+
 int32_t result(bool ok) {
     return ok ? 0 : Failed;
 }
@@ -28,6 +48,7 @@ int32_t result(bool ok) {
 template <typename Work>
 int32_t serve(const char* entryPoint, std::initializer_list<TraceArg> args, Work work) {
     accessLogContext(entryPoint);
+    startTrace();
     int32_t value = work();
     emuTraceCall(entryPoint, args, value);
     return value;
@@ -142,9 +163,8 @@ int32_t openBoard(int32_t vendorId, int32_t deviceId, int32_t index) {
     const AccessBackend* chosen = chooseBackend();
     if (!chosen || !boardIdentifiers(vendorId, deviceId)) return Failed;
     // The calls are traced whatever the back end; the emulator adds its register accesses.
-    std::string reason;
-    if (!emuTraceOpen(librarySetting("PCIACCESS_EMU_TRACE"), reason)) {
-        accessLogFailure(reason);
+    if (!traceProblem.empty()) {
+        accessLogFailure(traceProblem);
         return Failed;
     }
     if (!chosen->open(vendorId, deviceId, index)) return Failed;
@@ -195,14 +215,14 @@ int32_t noDmaMemory() {
 extern "C" {
 
 int32_t PCIACCESS_CALL InitPCIAccess(int32_t vendorId, int32_t deviceId, int32_t index) {
-    // The trace stays open after a failed open, so it also shows the Close that follows.
+    traceStarted = false;
     return serve("InitPCIAccess", {vendorId, deviceId, index},
                  [&] { return openBoard(vendorId, deviceId, index); });
 }
 
 int32_t PCIACCESS_CALL Close(void) {
     int32_t value = serve("Close", {}, [] { return closeBoard(); });
-    emuTraceClose();
+    endTrace();
     return value;
 }
 

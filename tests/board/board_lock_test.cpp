@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "board/board_open.h"
 #include "tests/board/emulated_board.h"
 #include "toolkit/console/headless_console.h"
+#include "toolkit/console/program_directory.h"
 
 namespace {
 
@@ -215,6 +217,54 @@ TEST_F(BoardLockTest, AMissingDirectoryIsReported) {
     EXPECT_EQ(reason, directory + "/missing/rxlog-board-1172-5680.lock: No such file or directory");
 }
 
+struct OwnerCase {
+    const char* name;
+    uid_t owner;  // the lock file's owner; the test's own account when 0
+    const char* note;
+};
+
+class LockFileOwnerTest : public BoardLockTest, public ::testing::WithParamInterface<OwnerCase> {};
+
+// Any account may make the lock file first and then hold it: the reason names the account,
+// so the engineer knows whom to ask. The tool's own account is not named.
+TEST_P(LockFileOwnerTest, ABoardInUseNamesTheLockFilesOwner) {
+    const OwnerCase& c = GetParam();
+    pid_t holder = startHolder();
+    ASSERT_GT(holder, 0);
+    if (c.owner != 0) {
+        ASSERT_EQ(geteuid(), 0u) << "only root gives a file to another account";
+        ASSERT_EQ(chown(lockPath.c_str(), c.owner, c.owner), 0);
+    }
+    EXPECT_EQ(lock(), LockAttempt::InUse);
+    EXPECT_EQ(reason, lockPath + c.note);
+    endHolder(holder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, LockFileOwnerTest,
+                         ::testing::Values(OwnerCase{"ownAccount", 0, ""},
+                                           OwnerCase{"namedAccount", 65534, " (owned by nobody)"},
+                                           OwnerCase{"accountWithoutName", 54321,
+                                                     " (owned by uid 54321)"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A lock file another account made that only it may open keeps everybody else out: the
+// failure names that account too. Here root made it, and an ordinary account is refused.
+TEST_F(BoardLockTest, ALockFileOthersMayNotOpenNamesItsOwner) {
+    ASSERT_EQ(geteuid(), 0u) << "the refused account is made by root";
+    ASSERT_EQ(chmod(directory.c_str(), 0755), 0);
+    std::ofstream(lockPath).close();
+    ASSERT_EQ(chmod(lockPath.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            if (setuid(65534) != 0) std::_Exit(2);
+            const int attempt = static_cast<int>(lock());
+            std::fprintf(stderr, "%d %s\n", attempt, reason.c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "^2 " + lockPath + ": Permission denied \\(owned by root\\)\n$");
+}
+
 // The board is opened as the tools open it, with its lock in the test's own directory.
 class BoardOpenLockTest : public ::testing::Test {
   protected:
@@ -254,6 +304,25 @@ TEST_F(BoardOpenLockTest, ABoardInUseShowsWhoMayHoldItWaitsForAKeyAndEnds) {
             "\n$");
     endHolder(holder);
     EXPECT_EQ(emulatedBoardTrace(), Lines{}) << "the board was asked for";
+}
+
+TEST_F(BoardOpenLockTest, ABoardHeldThroughAnotherAccountsLockFileNamesThatAccount) {
+    ASSERT_EQ(geteuid(), 0u) << "only root gives a file to another account";
+    emulatedBoardPrepare();
+    pid_t holder = startHolder();
+    ASSERT_GT(holder, 0);
+    ASSERT_EQ(chown(lockPath().c_str(), 65534, 65534), 0);
+    EXPECT_EXIT(
+        {
+            headlessOpen();
+            headlessShowKeptLinesAtExit();
+            headlessType("k", 3000);
+            OpenPcieBoard();
+        },
+        ::testing::ExitedWithCode(0),
+        "^Board In Use By Another Program\nrxlog, boardtool or rxlogctl holds " + lockPath() +
+            " \\(owned by nobody\\)\n$");
+    endHolder(holder);
 }
 
 TEST_F(BoardOpenLockTest, ALockThatCannotBeTakenIsReported) {
@@ -297,6 +366,97 @@ TEST_F(BoardOpenLockTest, AProgramWithoutAScreenShowsTheLinesItsWayAndEndsWithIt
     Lines trace = emulatedBoardTrace();
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), "CALL Close -> 0");
+}
+
+// The board opened through a library that writes down every call made to it, and whether the
+// board's lock was held at that moment.
+class RecordingLibraryTest : public BoardLockTest {
+  protected:
+    void SetUp() override {
+        BoardLockTest::SetUp();
+        callsPath = directory + "/calls";
+        setenv("STUB_ACCESS_CALLS", callsPath.c_str(), 1);
+        setenv("STUB_ACCESS_LOCK", lockPath.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("STUB_ACCESS_CALLS");
+        unsetenv("STUB_ACCESS_LOCK");
+        BoardLockTest::TearDown();
+    }
+
+    std::string callsPath;
+};
+
+Lines linesOf(const std::string& path) {
+    Lines lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// On a fresh headless console.
+void openThroughTheRecordingLibrary() {
+    headlessType("k", 3000);
+    SetProgramDirectory(STUB_LIBRARIES "/recording");
+    OpenPcieBoard();
+}
+
+TEST_F(RecordingLibraryTest, ABoardInUseIsNeverAskedForNotEvenClosed) {
+    pid_t holder = startHolder();
+    ASSERT_GT(holder, 0);
+    EXPECT_EXIT(
+        {
+            headlessOpen();
+            headlessShowKeptLinesAtExit();
+            openThroughTheRecordingLibrary();
+        },
+        ::testing::ExitedWithCode(0), "^Board In Use By Another Program\n");
+    endHolder(holder);
+    EXPECT_EQ(linesOf(callsPath), Lines{});
+}
+
+// What the failure lines find when they show: the calls made so far, and the lock's state.
+void showWithTheCallsSoFar(const std::string& line) {
+    std::string calls;
+    for (const std::string& call : linesOf(std::getenv("STUB_ACCESS_CALLS")))
+        calls += call + "; ";
+    std::fprintf(stderr, "%s [%slock %s]\n", line.c_str(), calls.c_str(),
+                 lockFree(BoardLockPath()) ? "free" : "held");
+}
+
+void openWithoutAScreenThroughTheRecordingLibrary() {
+    headlessOpen();
+    startUpFailureWay = StartUpFailureWay{showWithTheCallsSoFar, false, 3};
+    openThroughTheRecordingLibrary();
+}
+
+// The board is let go before the line shows (and so before any wait for a key): the library
+// is closed first, while the lock is still this program's, and the lock is released after.
+TEST_F(RecordingLibraryTest, AFailedOpenClosesTheLibraryBeforeTheLockAndTheLine) {
+    EXPECT_EXIT(openWithoutAScreenThroughTheRecordingLibrary(), ::testing::ExitedWithCode(3),
+                "^Cannot Open Selected Device \\[InitPCIAccess \\(lock held\\); Close \\(lock "
+                "held\\); lock free\\]\n$");
+}
+
+// On the screen the line waits for a key; the library was closed before the wait.
+TEST_F(RecordingLibraryTest, AFailedOpenOnTheScreenHasClosedTheLibraryAtTheWait) {
+    EXPECT_EXIT(
+        {
+            headlessOpen();
+            SetProgramDirectory(STUB_LIBRARIES "/recording");
+            // No key ever comes: the wait ends the test's process by its stall limit.
+            headlessSetStallLimit(100);
+            try {
+                OpenPcieBoard();
+            } catch (const std::runtime_error&) {
+                showWithTheCallsSoFar("waiting");
+                std::_Exit(4);
+            }
+        },
+        ::testing::ExitedWithCode(4),
+        "^waiting \\[InitPCIAccess \\(lock held\\); Close \\(lock held\\); lock "
+        "free\\]\n$");
 }
 
 }  // namespace

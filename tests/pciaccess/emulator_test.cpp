@@ -214,6 +214,17 @@ TEST_F(EmulatorTest, OnlyTheEmulatedBoardOpens) {
     EXPECT_EQ(traced.back(), "CALL Close -> 0") << "the trace shows the Close after a failed open";
 }
 
+// A program may call the library before it opens the board, or without ever opening it: the
+// trace shows those calls too.
+TEST_F(EmulatorTest, CallsBeforeTheBoardIsOpenedAreTraced) {
+    EXPECT_EQ(dll.Close(), 0);
+    EXPECT_EQ(dll.ReadB(0, 0), -1);
+    EXPECT_EQ(dll.Close(), 0);
+    EXPECT_EQ(traceLines(),
+              (std::vector<std::string>{"CALL Close -> 0", "CALL ReadB 0 0 -> FFFFFFFF",
+                                        "CALL Close -> 0"}));
+}
+
 TEST_F(EmulatorTest, BoardOpensAgainAfterCloseAsNew) {
     openAndMap();
     board[0] = 0x77;

@@ -88,8 +88,9 @@ bool WriteToFile(FileHandle file, const void* data, size_t size);
 // Puts what was written on the disk.
 bool FlushFileToDisk(FileHandle file);
 bool CloseFile(FileHandle file);
-// Puts file from in the place of file to, in one step, on the disk when it returns: to is
-// either the old file or the new one, whatever happens.
+// Puts file from in the place of file to, in one step, on the disk when it returns (the
+// folder that holds to is synced after the rename, or the move is written through): to is
+// either the old file or the new one, whatever happens, a power cut included.
 bool PutFileInPlace(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& name);
 

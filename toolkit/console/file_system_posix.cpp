@@ -175,8 +175,32 @@ bool CloseFile(FileHandle file) {
     return close(descriptor(file)) == 0;
 }
 
+namespace {
+
+// The folder that holds name: "." for a bare name.
+std::string folderOf(const std::string& name) {
+    size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// A rename is on the disk only once the folder that holds the name is: until then a power cut
+// may bring back the old entry, or on some file systems neither file. A file system that
+// cannot sync a folder (EINVAL) has nothing more to put on the disk.
+bool syncFolderOf(const std::string& name) {
+    int folder = open(folderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    bool synced = fsync(folder) == 0 || errno == EINVAL;
+    int error = errno;
+    close(folder);
+    errno = error;
+    return synced;
+}
+
+}  // namespace
+
 bool PutFileInPlace(const std::string& from, const std::string& to) {
-    return rename(from.c_str(), to.c_str()) == 0;
+    return rename(from.c_str(), to.c_str()) == 0 && syncFolderOf(to);
 }
 
 bool RemoveFile(const std::string& name) {

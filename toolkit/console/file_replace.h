@@ -1,0 +1,11 @@
+#pragma once
+// Replacing a whole file so that a failure, a full disk or a power cut never leaves it
+// half written: the tools' saves of the log and of the configuration image.
+#include <string>
+
+// Puts bytes in place of the file at path. The new file is written beside it, always as a
+// new file of its own under a random name, made whole on disk and put in its place only when
+// it is complete, so a failure keeps the previous file. Returns 0, or the system's error.
+int ReplaceFileWhole(const std::string& path, const std::string& bytes);
+// "<name> not saved: " and the system's reason.
+std::string FileNotSavedText(const std::string& name, int error);
