@@ -31,20 +31,12 @@ int ReplaceLogFile(const std::string& path, const std::string& bytes) {
     return ReplaceFileWhole(path, bytes);
 }
 
-std::string LogNotSavedText(const std::string& name, int error) {
-    return LogNotSavedText(name, FileErrorText(error));
-}
-
-std::string LogNotSavedText(const std::string& name, const std::string& reason) {
-    return name + " not saved: " + reason;
-}
-
 void SaveLog(uint8_t mode) {
     LogCapture capture = ReadOutLog(mode);
     ChangeToProgramDirectory();
     int error = ReplaceLogFile(LogFileName, capture.bytes);
     if (error != 0) {
-        std::string message = LogNotSavedText(LogFileName, error);
+        std::string message = FileNotSavedText(LogFileName, error);
         ErrorAlert(message);
     }
 }

@@ -24,9 +24,6 @@ LogCapture ReadOutLog(uint8_t mode);
 // new file of its own under a random name, made whole on disk and put in its place only when
 // it is complete, so a failure keeps the previous file. Returns 0, or the system's error.
 int ReplaceLogFile(const std::string& path, const std::string& bytes);
-// "<name> not saved: " and the system's reason for error, or the reason given.
-std::string LogNotSavedText(const std::string& name, int error);
-std::string LogNotSavedText(const std::string& name, const std::string& reason);
 
 // Reads the whole log out of the logger and replaces "SerLog.txt" beside the executable
 // with it; a failure is shown with the system's reason.

@@ -5,6 +5,7 @@
 #include "app/rxlogctl/json_text.h"
 #include "app/rxlogctl/save_file.h"
 #include "toolkit/console/console.h"
+#include "toolkit/console/file_replace.h"
 #include "toolkit/console/file_system.h"
 #include "toolkit/console/program_arguments.h"
 #include "toolkit/console/program_directory.h"
@@ -38,7 +39,7 @@ CtlResult save(const CtlRequest& request, uint8_t mode, const std::string& targe
     std::string reason = putLog(request, target, capture.bytes);
     if (!reason.empty()) {
         result.exitStatus = 1;
-        result.error = LogNotSavedText(target, reason) + "\n";
+        result.error = FileNotSavedText(target, reason) + "\n";
     } else if (request.json) {
         result.output = SaveReport(target, capture.countWord, capture.bytes);
     }
@@ -55,7 +56,7 @@ std::string CtlSaveTarget(const CtlRequest& request, CtlResult& result) {
     std::string full = FullPath(file);
     if (!full.empty()) return full;
     result.exitStatus = 1;
-    result.error = LogNotSavedText(file, LastFileError()) + "\n";
+    result.error = FileNotSavedText(file, LastFileError()) + "\n";
     return {};
 }
 

@@ -77,5 +77,9 @@ int ReplaceFileWhole(const std::string& path, const std::string& bytes) {
 }
 
 std::string FileNotSavedText(const std::string& name, int error) {
-    return name + " not saved: " + FileErrorText(error);
+    return FileNotSavedText(name, FileErrorText(error));
+}
+
+std::string FileNotSavedText(const std::string& name, const std::string& reason) {
+    return name + " not saved: " + reason;
 }

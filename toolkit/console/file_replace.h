@@ -7,5 +7,6 @@
 // new file of its own under a random name, made whole on disk and put in its place only when
 // it is complete, so a failure keeps the previous file. Returns 0, or the system's error.
 int ReplaceFileWhole(const std::string& path, const std::string& bytes);
-// "<name> not saved: " and the system's reason.
+// "<name> not saved: " and the system's reason, or the reason given.
 std::string FileNotSavedText(const std::string& name, int error);
+std::string FileNotSavedText(const std::string& name, const std::string& reason);
