@@ -465,22 +465,6 @@ void measureViewerOpen(const Scratch& scratch, const RxlogSession& session) {
 
 // ---- A capture of any size ------------------------------------------------------------------
 
-// A capture copied from a device that ends its lines with a carriage return alone: no line
-// feed anywhere, so the text view has one line as long as the file.
-void writeCaptureWithoutLineFeeds(const std::string& path, int mib) {
-    std::string block;
-    for (int line = 1; block.size() < (1u << 20); ++line) {
-        std::string text = benchLogText(1);
-        text.replace(text.find("line 0000001"), 12, "line " + std::to_string(1000000 + line));
-        block += text.substr(0, text.size() - 1);  // the carriage return stays
-    }
-    block.resize(1u << 20);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    for (int i = 0; i < mib; ++i)
-        file << block;
-    if (!file.flush()) throw std::runtime_error("cannot write " + path);
-}
-
 // rxlog's viewer and less -S on the same capture: the time to the first page (rxlog: key V,
 // and F2 to the hex view; less: from its start) and the peak memory while it is shown.
 void measureLargeCapture(const Scratch& scratch, int mib) {
