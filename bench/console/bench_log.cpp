@@ -39,6 +39,19 @@ void writeBenchLog(const std::string& path, int lineCount) {
     if (!file.flush()) throw std::runtime_error("cannot write " + path);
 }
 
+void writeCaptureWithoutLineFeeds(const std::string& path, int mib) {
+    std::string block;
+    for (int line = 1; block.size() < (1u << 20); ++line) {
+        std::string text = logLine(line);
+        block += text.substr(0, text.size() - 1);  // the carriage return stays
+    }
+    block.resize(1u << 20);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < mib; ++i)
+        file << block;
+    if (!file.flush()) throw std::runtime_error("cannot write " + path);
+}
+
 LongBenchLog::LongBenchLog() {
     directory = makeScratchDirectory("rxlog-viewer-bench-").string();
     path = (std::filesystem::path(directory) / "SerLog.txt").string();

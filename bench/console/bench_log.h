@@ -11,6 +11,9 @@ inline constexpr int ViewerFileLines = 10000;
 std::string benchLogText(int lineCount);
 // Writes benchLogText(lineCount) to path; throws when the file cannot be written.
 void writeBenchLog(const std::string& path, int lineCount);
+// Writes a capture of `mib` MiB from a device that ends its lines with a carriage return
+// alone: no line feed anywhere, so the viewer's text view has one line as long as the file.
+void writeCaptureWithoutLineFeeds(const std::string& path, int mib);
 
 // A scratch directory holding "SerLog.txt" of the most lines the viewer reads; it goes when
 // the object does.

@@ -1,6 +1,7 @@
 // The viewer's search through the longest log it takes (10000 lines): from the Enter that
 // ends the search text to the page redrawn around the match and made into the bytes the
-// terminal gets (goal under 5 ms). The console runs on a back end of the benchmark's own:
+// terminal gets (goal under 5 ms); and the bytes the terminal gets for a PgDn in the hex
+// view. The console runs on a back end of the benchmark's own:
 // it hands the viewer its keys one at a time, keeps the clock virtual so the viewer's
 // waits for keys take no time, and renders every frame as the terminal back end would.
 #include <benchmark/benchmark.h>
@@ -8,10 +9,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/console/bench_log.h"
+#include "tests/scratch_directory.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/console/screen_render.h"
@@ -69,24 +74,18 @@ std::vector<std::string> typed(const std::string& text) {
     return keys;
 }
 
-// Views the log with the keys before the search, "/", the text and Enter (timed), Esc.
-void timeSearch(benchmark::State& state, const std::vector<std::string>& before,
-                const std::string& text, const std::string& expectedPosition) {
-    LongBenchLog log;
+// Views the file with the keys; the effect of key number timedKey is timed and its frame
+// counted. The page must end at expectedPosition (the bottom row's position field).
+void timeKey(benchmark::State& state, const std::string& path, const std::vector<std::string>& keys,
+             size_t timedKey, const std::string& expectedPosition) {
     consoleUseBackend(
         {present, pollInput, now, sleepMs, noBeep, noPalette, noClose, noShowAfterClose});
     for (auto _ : state) {
         script = Script{};
-        script.keys = before;
-        script.keys.push_back("/");
-        for (const std::string& key : typed(text))
-            script.keys.push_back(key);
-        script.timedKey = script.keys.size();
-        script.keys.push_back(KeyEnter);
-        script.keys.push_back(KeyEsc);
-        script.keys.push_back(KeyEsc);  // a message waits for a key of its own
+        script.keys = keys;
+        script.timedKey = timedKey;
         consoleReset();
-        ViewTextFile(log.path);
+        ViewTextFile(path);
         state.SetIterationTime(std::chrono::duration<double>(script.taken).count());
     }
     std::string position;
@@ -95,6 +94,21 @@ void timeSearch(benchmark::State& state, const std::vector<std::string>& before,
     if (position != expectedPosition)
         state.SkipWithError(("the page is at " + position + ", not " + expectedPosition).c_str());
     state.counters["frame_bytes"] = static_cast<double>(script.frameBytes);
+}
+
+// Views the log with the keys before the search, "/", the text and Enter (timed), Esc.
+void timeSearch(benchmark::State& state, const std::vector<std::string>& before,
+                const std::string& text, const std::string& expectedPosition) {
+    LongBenchLog log;
+    std::vector<std::string> keys = before;
+    keys.push_back("/");
+    for (const std::string& key : typed(text))
+        keys.push_back(key);
+    const size_t enter = keys.size();
+    keys.push_back(KeyEnter);
+    keys.push_back(KeyEsc);
+    keys.push_back(KeyEsc);  // a message waits for a key of its own
+    timeKey(state, log.path, keys, enter, expectedPosition);
 }
 
 // The log's last line, found from its first page: every line is looked through.
@@ -119,6 +133,36 @@ void BM_SearchHexViewNoMatch(benchmark::State& state) {
     timeSearch(state, {KeyF2}, "&H000102", "Ofs:00000000");
 }
 BENCHMARK(BM_SearchHexViewNoMatch)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A save of a binary protocol's capture: the header and 8192 bytes of any value.
+std::string binarySave() {
+    std::mt19937 random(8192);
+    std::string log = "Serial Line Log 12-17-2026 05:17:00 RdCnt=0/08192\r\n";
+    for (int i = 0; i < 8192; ++i)
+        log += static_cast<char>(random() & 255);
+    return log;
+}
+
+// The bytes of the frame a PgDn from the hex view's third page draws (the page before it
+// drawn in full), on a file of the given content.
+void hexPageDown(benchmark::State& state, const std::string& content) {
+    const std::filesystem::path directory = makeScratchDirectory("rxlog-hex-bench-");
+    const std::string path = (directory / "SerLog.txt").string();
+    std::ofstream(path, std::ios::binary) << content;
+    const std::vector<std::string> keys = {KeyF2, KeyPgDn, KeyPgDn, KeyPgDn, KeyEsc};
+    timeKey(state, path, keys, 3, "Ofs:00000450");
+    std::filesystem::remove_all(directory);
+}
+
+void BM_HexPageDownRandomBytes(benchmark::State& state) {
+    hexPageDown(state, binarySave());
+}
+BENCHMARK(BM_HexPageDownRandomBytes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_HexPageDownTextLog(benchmark::State& state) {
+    hexPageDown(state, benchLogText(ViewerFileLines));
+}
+BENCHMARK(BM_HexPageDownTextLog)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

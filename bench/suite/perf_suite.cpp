@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -47,6 +48,9 @@ constexpr int SaveRuns = 7;
 constexpr int IdleRuns = 3;
 constexpr int IdleSeconds = 10;
 constexpr int ListRuns = 21;
+constexpr int LargeRuns = 3;
+// The captures without line feeds, in MiB.
+constexpr int LargeCaptureMiB[] = {100, 300};
 constexpr int SmallFileLines = 20;
 // A program has finished drawing when it has sent nothing for this long.
 constexpr int QuietMs = 150;
@@ -56,6 +60,8 @@ constexpr int KeyScatterMs = 50;
 constexpr int KeyWaitMs = 1000;
 constexpr int StartWaitMs = 5000;
 constexpr int SaveWaitMs = 5000;
+// less reads a line as long as the file before it draws the page under it.
+constexpr int LargeStartWaitMs = 120000;
 
 const char* const PgDn = "\x1b[6~";
 const char* const CtrlPgDn = "\x1b[6;5~";
@@ -131,22 +137,38 @@ struct Running {
         ms = burst.bytes ? Milliseconds(burst.last - typed).count() : 0;
         return burst;
     }
-    // Draws after start-up until quiet; throws unless the screen holds the expected text.
-    double awaitFirstFrame(SuiteClock::time_point started,
-                           const std::vector<std::string>& expected) {
-        PtyBurst burst = ptyChildRead(child, StartWaitMs, QuietMs);
-        expect(burst, expected);
-        return Milliseconds(burst.last - started).count();
+    // Draws after start-up until the screen holds the expected text and has gone quiet (a
+    // program may draw its frame first and the text much later); throws when the text has
+    // not come within waitMs.
+    double awaitFirstFrame(SuiteClock::time_point started, const std::vector<std::string>& expected,
+                           int waitMs = StartWaitMs) {
+        const auto deadline = started + std::chrono::milliseconds(waitMs);
+        PtyBurst shown;
+        while (!holds(shown, expected) && SuiteClock::now() < deadline) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SuiteClock::now());
+            PtyBurst burst = ptyChildRead(child, static_cast<int>(left.count()), QuietMs);
+            if (burst.bytes == 0) break;
+            shown.bytes += burst.bytes;
+            shown.text += burst.text;
+            shown.last = burst.last;
+        }
+        expect(shown, expected);
+        return Milliseconds(shown.last - started).count();
     }
     // The renderer moves the cursor over blanks the screen already has, so a row's words
     // arrive apart: each fragment must come, in order.
-    void expect(const PtyBurst& burst, const std::vector<std::string>& fragments) const {
+    static bool holds(const PtyBurst& burst, const std::vector<std::string>& fragments) {
         size_t at = 0;
         for (const std::string& fragment : fragments) {
             at = burst.text.find(fragment, at);
-            if (at == std::string::npos)
-                throw std::runtime_error("the screen did not show \"" + fragment + "\"");
+            if (at == std::string::npos) return false;
         }
+        return true;
+    }
+    void expect(const PtyBurst& burst, const std::vector<std::string>& fragments) const {
+        if (!holds(burst, fragments))
+            throw std::runtime_error("the screen did not show \"" + fragments.back() + "\"");
     }
     void quit(const std::string& key) {
         ptyChildType(child, key);
@@ -441,6 +463,52 @@ void measureViewerOpen(const Scratch& scratch, const RxlogSession& session) {
             verdict("under 8 MiB", rxlogMiB < 8), PeakRuns});
 }
 
+// ---- A capture of any size ------------------------------------------------------------------
+
+// rxlog's viewer and less -S on the same capture: the time to the first page (rxlog: key V,
+// and F2 to the hex view; less: from its start) and the peak memory while it is shown.
+void measureLargeCapture(const Scratch& scratch, int mib) {
+    std::cerr << "a " << mib << " MiB capture without line feeds\n";
+    const std::string directory = scratch.root + "/large";
+    if (!fs::exists(directory)) installTool(directory);
+    const std::string log = directory + "/" + LogFileName;
+    writeCaptureWithoutLineFeeds(log, mib);
+    std::vector<double> openMs, hexMs, rxlogKiB, lessMs, lessKiB;
+    for (int run = 0; run < LargeRuns; ++run) {
+        auto rxlog = startRxlog(directory);
+        rxlog->awaitFirstFrame(SuiteClock::now(), MenuLastRow);
+        double ms = 0;
+        rxlog->expect(rxlog->press("V", ms), ViewerTitle);
+        openMs.push_back(ms);
+        rxlog->expect(rxlog->press(F2, ms), {"Ofs:"});
+        hexMs.push_back(ms);
+        rxlogKiB.push_back(static_cast<double>(processPeakKiB(rxlog->child.pid)));
+        rxlog->press(Esc, ms);
+        rxlog->quit("Q");
+        auto started = SuiteClock::now();
+        auto less = startLess(directory, LogFileName, "-S");
+        // The first page is complete when less has found the end of the file under line 1.
+        std::vector<std::string> page = logStart();
+        page.push_back("(END)");
+        lessMs.push_back(less->awaitFirstFrame(started, page, LargeStartWaitMs));
+        lessKiB.push_back(static_cast<double>(processPeakKiB(less->child.pid)));
+        less->quit("q");
+    }
+    fs::remove(log);
+    const std::string capture = std::to_string(mib) + " MiB capture without line feeds";
+    const double open = median(openMs);
+    const double hex = median(hexMs);
+    const double peak = median(rxlogKiB) / 1024;
+    addRow({"Viewer open, " + capture +
+                ": key V to first page drawn (less -S: start to first page), ms",
+            fixed(open, 1), fixed(median(lessMs), 1), verdict("under 100 ms", open < 100),
+            LargeRuns});
+    addRow({"The same capture: F2 to the hex view's first page drawn, ms", fixed(hex, 1), "",
+            verdict("under 100 ms", hex < 100), LargeRuns});
+    addRow({"Peak memory (VmHWM) showing the " + capture + ", MiB", fixed(peak, 1),
+            fixed(median(lessKiB) / 1024, 1), verdict("under 32 MiB", peak < 32), LargeRuns});
+}
+
 void measureIdle(const Scratch& scratch) {
     std::cerr << "idle, " << IdleRuns << " x " << IdleSeconds << " s\n";
     std::vector<double> cpu[2];
@@ -615,16 +683,28 @@ void printTable() {
               << longestLogLine() << " bytes. Each figure is the median of the runs shown.\n";
 }
 
-int runSuite(const std::string& scratchRoot) {
+// Runs every measurement, or only those named ("hex", "large").
+int runSuite(const std::string& scratchRoot, const std::vector<std::string>& only) {
+    auto wanted = [&only](const char* name) {
+        return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+    };
     try {
         Scratch scratch = makeScratch(scratchRoot);
-        RxlogSession keys = measureKeys(scratch);
-        measureHexView(scratch);
-        measureIdle(scratch);
-        measureStartUp(scratch);
-        measureSave(scratch);
-        measureViewerOpen(scratch, keys);
-        measureListing();
+        const bool all = only.empty();
+        std::optional<RxlogSession> keys;
+        if (all) keys = measureKeys(scratch);
+        if (wanted("hex")) measureHexView(scratch);
+        if (wanted("large")) {
+            for (int mib : LargeCaptureMiB)
+                measureLargeCapture(scratch, mib);
+        }
+        if (all) {
+            measureIdle(scratch);
+            measureStartUp(scratch);
+            measureSave(scratch);
+            measureViewerOpen(scratch, *keys);
+            measureListing();
+        }
     } catch (const std::exception& failure) {
         std::cerr << "perf_suite: " << failure.what() << "\n";
         return 1;
@@ -635,13 +715,13 @@ int runSuite(const std::string& scratchRoot) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     char scratchRoot[] = "/tmp/rxlog-perf-XXXXXX";
     if (!mkdtemp(scratchRoot)) {
         std::perror("perf_suite: scratch directory");
         return 1;
     }
-    int status = runSuite(scratchRoot);
+    int status = runSuite(scratchRoot, std::vector<std::string>(argv + 1, argv + argc));
     fs::remove_all(scratchRoot);
     return status;
 }

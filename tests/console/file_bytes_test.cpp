@@ -11,9 +11,7 @@ namespace {
 class FileBytesTest : public ::testing::Test {
   protected:
     std::filesystem::path dir;
-    void SetUp() override {
-        dir = makeScratchDirectory("file_bytes_test_");
-    }
+    void SetUp() override { dir = makeScratchDirectory("file_bytes_test_"); }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string writeFile(const std::string& content) {
         std::ofstream(dir / "file.bin", std::ios::binary) << content;
@@ -54,6 +52,9 @@ TEST_F(FileBytesTest, FindsEveryOccurrenceAcrossTheBlocksItReads) {
     // Longer than a block: the first run of 70000 x comes after the one at 196606.
     EXPECT_EQ(fileBytesFind(file, std::string(70000, 'x'), 1), 196609);
     EXPECT_EQ(fileBytesFind(file, "\r\n!", 299998), -1);
+    // An end given: only an occurrence that ends by it counts.
+    EXPECT_EQ(fileBytesFind(file, "\r\n!", 1, 65536), -1);
+    EXPECT_EQ(fileBytesFind(file, "\r\n!", 1, 65537), 65534);
     EXPECT_EQ(fileBytesFind(file, "", 0), -1);
     EXPECT_EQ(fileBytesFind(file, "y", 0), -1);
 }

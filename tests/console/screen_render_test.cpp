@@ -478,6 +478,30 @@ TEST_F(ScreenRenderTest, ViewerKeysSendLittle) {
     }
 }
 
+// A page of the viewer's hex view: rows of light-grey text with the dark-grey dots of control
+// bytes among them. A new page switches to dark grey once for all its dots, not there and
+// back for each.
+TEST_F(ScreenRenderTest, ScatteredCellsOfAnotherColourShareOneSwitch) {
+    constexpr uint8_t DarkGreyOnBlack = 8;
+    std::mt19937 random(16);
+    for (int page = 1; page <= 2; ++page) {
+        for (int row = 2; row <= 24; ++row) {
+            for (int col = 3; col <= 78; ++col) {
+                const auto glyph = static_cast<uint8_t>('!' + random() % 90);
+                screen.cells[row - 1][col - 1] = random() % 8 == 0
+                                                     ? ConsoleCell{0xFA, DarkGreyOnBlack}
+                                                     : ConsoleCell{glyph, LightGreyOnBlack};
+            }
+        }
+        const std::string frame = render();
+        size_t switches = 0;  // to dark grey
+        for (size_t at = frame.find("\x1b[90m"); at != std::string::npos;
+             at = frame.find("\x1b[90m", at + 1))
+            ++switches;
+        EXPECT_EQ(switches, 1u) << page;
+    }
+}
+
 // ---- Frames of random changes --------------------------------------------------------------
 
 const uint8_t Palette[] = {LightGreyOnBlack, LightGreyOnBlue, 15 + 16 * 4, 14 + 16 * 1};

@@ -4,40 +4,53 @@
 
 #include "toolkit/console/file_system.h"
 
-namespace {
-
-// A search reads the file in blocks of this size, carrying the last bytes of one block
-// into the next so that an occurrence across their boundary is found.
-constexpr int64_t SearchBlock = 65536;
-
-}  // namespace
-
 bool fileBytesOpen(const std::string& path, FileBytes& file) {
     file.stream.open(SystemPath(path), std::ios::binary);
     if (!file.stream) return false;
     file.stream.seekg(0, std::ios::end);
     file.size = std::max<int64_t>(file.stream.tellg(), 0);
+    file.blockStart = -1;
+    file.block.clear();
     return true;
 }
 
+std::string_view fileBytesAt(FileBytes& file, int64_t offset) {
+    if (offset < 0 || offset >= file.size) return {};
+    const int64_t start = offset / FileBlockBytes * FileBlockBytes;
+    if (start != file.blockStart) {
+        file.block.resize(static_cast<size_t>(std::min(FileBlockBytes, file.size - start)));
+        file.stream.clear();
+        file.stream.seekg(start);
+        file.stream.read(file.block.data(), static_cast<std::streamsize>(file.block.size()));
+        file.block.resize(static_cast<size_t>(std::max<std::streamsize>(file.stream.gcount(), 0)));
+        file.blockStart = start;
+    }
+    const auto at = static_cast<size_t>(offset - start);
+    return at < file.block.size() ? std::string_view(file.block).substr(at) : std::string_view();
+}
+
 std::string fileBytesRead(FileBytes& file, int64_t offset, int64_t length) {
-    length = std::min(length, file.size - offset);
-    if (offset < 0 || length <= 0) return {};
-    std::string bytes(static_cast<size_t>(length), '\0');
-    file.stream.clear();
-    file.stream.seekg(offset);
-    file.stream.read(bytes.data(), length);
-    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(file.stream.gcount(), 0)));
+    std::string bytes;
+    while (length > static_cast<int64_t>(bytes.size())) {
+        const std::string_view part =
+            fileBytesAt(file, offset + static_cast<int64_t>(bytes.size()));
+        if (part.empty()) break;
+        bytes += part.substr(0, static_cast<size_t>(length) - bytes.size());
+    }
     return bytes;
 }
 
-int64_t fileBytesFind(FileBytes& file, const std::string& bytes, int64_t from) {
+int64_t fileBytesFind(FileBytes& file, const std::string& bytes, int64_t from, int64_t end) {
+    end = end < 0 ? file.size : std::min(end, file.size);
     if (bytes.empty()) return -1;
+    // An occurrence across the boundary of two blocks is found with the last bytes of the
+    // one carried into the next.
     const auto carried = static_cast<int64_t>(bytes.size()) - 1;
     std::string window;  // the file's bytes from windowStart on
     int64_t windowStart = std::max<int64_t>(from, 0);
-    for (int64_t next = windowStart; next < file.size;) {
-        const std::string block = fileBytesRead(file, next, SearchBlock);
+    for (int64_t next = windowStart; next < end;) {
+        const std::string_view block =
+            fileBytesAt(file, next).substr(0, static_cast<size_t>(end - next));
         if (block.empty()) break;
         next += static_cast<int64_t>(block.size());
         window += block;

@@ -26,6 +26,10 @@ constexpr int MaxCellShift = 8;
 struct Writer {
     ScreenView view;
     std::string out;
+    // Cells that want another foreground than the frame's main one, on the background set,
+    // are left for a later pass that draws them colour by colour (see deferred below).
+    bool deferColours = false;
+    int mainForeground = -1;
 };
 
 // Items first..last of a line (rows of the screen, or cells of a row) move by `by`
@@ -243,6 +247,27 @@ void reach(Writer& w, int row, int col, const ConsoleCell* next) {
         writeCell(w, view.cells[row - 1][at - 1]);
 }
 
+// Whether a cell is left for the later pass: one that would switch the foreground away from
+// the frame's main one and back again, as the control bytes' dots among the hex view's text
+// do.
+bool deferred(const Writer& w, ConsoleCell cell) {
+    return w.deferColours && !isBlank(cell) && w.view.foreground >= 0 &&
+           cell.attr / 16 == w.view.background && cell.attr % 16 != w.mainForeground;
+}
+
+// The foreground most of the cells to be drawn have (blanks have none); -1 when none has.
+int mainForeground(const ScreenView& view, const ConsoleScreen& screen) {
+    int counts[16] = {};
+    for (int row = 0; row < screen.rows; ++row) {
+        for (int col = 0; col < screen.columns; ++col) {
+            const ConsoleCell cell = screen.cells[row][col];
+            if (!isBlank(cell) && !looksSame(cell, view.cells[row][col])) ++counts[cell.attr % 16];
+        }
+    }
+    int* most = std::max_element(std::begin(counts), std::end(counts));
+    return *most > 0 ? static_cast<int>(most - counts) : -1;
+}
+
 // Whether the changed blank at col is better erased than written: it starts a run of wanted
 // blanks in one background; count is how many of them need drawing. Either way the cursor
 // then goes on to the next change in the row, or to endCol (0: nowhere in particular).
@@ -273,9 +298,16 @@ bool eraseIsShorter(const Writer& w, const ConsoleCell* wanted, int row, int col
 void drawRow(Writer& w, const ConsoleScreen& screen, int row, int endCol) {
     const ConsoleCell* wanted = screen.cells[row - 1];
     for (int col = nextChange(w.view, wanted, row, 1); col > 0;) {
-        reach(w, row, col, &wanted[col - 1]);
+        // A cell left for later has a blank in the colours set stand in for it: the cursor
+        // passes on at the cost of one byte, and the later pass puts the cell right.
+        const bool later = deferred(w, wanted[col - 1]);
+        const ConsoleCell standIn{' ', erasedCell(w.view).attr};
+        reach(w, row, col, later ? &standIn : &wanted[col - 1]);
         int count = 0;
-        if (isBlank(wanted[col - 1]) && eraseIsShorter(w, wanted, row, col, endCol, count)) {
+        if (later) {
+            writeCell(w, standIn);
+            count = 1;
+        } else if (isBlank(wanted[col - 1]) && eraseIsShorter(w, wanted, row, col, endCol, count)) {
             w.out += colourChange(w.view.foreground, w.view.background, wanted[col - 1]);
             eraseCells(w, count);
         } else {
@@ -389,7 +421,7 @@ std::pair<int, int> leftBehind(const Shift& shift) {
 // Runs draw on a copy of the writer's terminal; the bytes it sends are the copy's only.
 template <typename Draw>
 Writer tryOut(const Writer& w, Draw draw) {
-    Writer trial{w.view, {}};
+    Writer trial{w.view, {}, w.deferColours, w.mainForeground};
     draw(trial);
     return trial;
 }
@@ -486,11 +518,14 @@ void clearAll(Writer& w, const ConsoleScreen& screen) {
 }
 
 // One way to draw the frame: rows the block shift leaves alone first, then the shift (its
-// exposed rows blanked in fill, -1: the colours set then), then the block's rows; the
-// cursor's row last, so that the terminal's cursor ends as near the screen's as it can.
+// exposed rows blanked in fill, -1: the colours set then), then the block's rows; with
+// deferColours, the cells left for later then, one colour after the other; the cursor's
+// row last, so that the terminal's cursor ends as near the screen's as it can.
 Writer drawFrame(const Writer& start, const ConsoleScreen& screen, const std::optional<Shift>& rows,
-                 int fill) {
+                 int fill, bool deferColours) {
     Writer w = start;
+    w.deferColours = deferColours;
+    w.mainForeground = mainForeground(start.view, screen);
     int cursorRow = screen.cursorVisible ? screen.cursorRow : 0;
     auto inBlock = [&rows](int row) { return rows && row >= rows->first && row <= rows->last; };
     for (int row = 1; row <= screen.rows; ++row) {
@@ -502,6 +537,10 @@ Writer drawFrame(const Writer& start, const ConsoleScreen& screen, const std::op
         for (int row = rows->first; row <= rows->last; ++row) {
             if (row != cursorRow) updateRow(w, screen, row, 0);
         }
+    }
+    w.deferColours = false;
+    for (int row = 1; deferColours && row <= screen.rows; ++row) {
+        if (row != cursorRow) updateRow(w, screen, row, 0);
     }
     if (cursorRow) {
         updateRow(w, screen, cursorRow, screen.cursorCol);
@@ -515,21 +554,28 @@ bool needsRepaint(const ScreenView& view, const ConsoleScreen& screen) {
 }
 
 // The shortest of the ways to draw the frame: without moving rows, or moving the best
-// block up or down, its exposed rows blanked in the colours set or in their common one.
+// block up or down, its exposed rows blanked in the colours set or in their common one;
+// each with the cells of other foregrounds drawn where they come or left for a pass of
+// their own (cheaper where many short ones lie among text of one colour).
 Writer drawCells(const ScreenView& view, const ConsoleScreen& screen) {
     Writer start{view, {}};
     if (needsRepaint(view, screen)) clearAll(start, screen);
-    Writer best = drawFrame(start, screen, std::nullopt, -1);
+    std::optional<Writer> best;
+    auto tryFrame = [&](const std::optional<Shift>& rows, int fill) {
+        for (bool deferColours : {false, true}) {
+            Writer w = drawFrame(start, screen, rows, fill, deferColours);
+            if (!best || w.out.size() < best->out.size()) best = std::move(w);
+        }
+    };
+    tryFrame(std::nullopt, -1);
     for (int direction : {-1, 1}) {
         std::optional<Shift> rows = bestRowShift(start.view, screen, direction);
         if (!rows) continue;
         auto [from, to] = leftBehind(*rows);
-        for (int fill : {-1, commonBlankBackground(screen, from, to, 1, screen.columns)}) {
-            Writer w = drawFrame(start, screen, rows, fill);
-            if (w.out.size() < best.out.size()) best = std::move(w);
-        }
+        for (int fill : {-1, commonBlankBackground(screen, from, to, 1, screen.columns)})
+            tryFrame(rows, fill);
     }
-    return best;
+    return *best;
 }
 
 void setCursorShown(ScreenView& view, std::string& out, bool shown) {

@@ -6,7 +6,10 @@
 // blanks are erased; a short stretch of cells already right is written again where that
 // is shorter than a cursor move; moves take the shortest form (absolute, relative, or a
 // carriage return, line feed or backspace); colours are sent only when they change, and a
-// blank needs only its background. Of the ways to draw a frame it sends the shortest, and
+// blank needs only its background; cells of another foreground scattered among text of one
+// colour (the dots of control bytes in the viewer's hex view) may be left for a pass of
+// their own, one colour switch for all of them instead of two for each, a blank standing in
+// for each meanwhile. Of the ways to draw a frame it sends the shortest, and
 // it draws the cursor's row last so that the cursor ends where the screen has it. A full
 // repaint clears in the colours of the most common blank and draws only the rest. Larger
 // updates and every repaint are wrapped in synchronized output so the terminal shows them

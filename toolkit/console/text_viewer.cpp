@@ -1,6 +1,7 @@
 #include "toolkit/console/text_viewer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "toolkit/console/file_bytes.h"
 #include "toolkit/console/file_system.h"
 #include "toolkit/console/key_names.h"
+#include "toolkit/console/line_index.h"
 #include "toolkit/console/screen_helpers.h"
 #include "toolkit/console/viewer_rows.h"
 #include "toolkit/console/viewer_search.h"
@@ -59,52 +61,6 @@ std::optional<std::string> findFile(const std::string& name) {
     return exact ? exact : caseVariant;
 }
 
-// The lines of a file and the offset in the file where each starts, both numbered from 1.
-struct FileLines {
-    std::vector<std::string> lines;
-    std::vector<int64_t> starts;
-};
-
-// Stores a line without its trailing blanks.
-void storeLine(FileLines& file, std::string line, int64_t start) {
-    line.erase(line.find_last_not_of(' ') + 1);
-    file.lines.push_back(std::move(line));
-    file.starts.push_back(start);
-}
-
-// Reads at most 10000 lines; a line ends at a line feed, and a carriage return right
-// before it goes with it.
-FileLines readLines(const std::string& path) {
-    FileLines file{std::vector<std::string>(1), std::vector<int64_t>(1)};  // numbered from 1
-    FileHandle input = OpenFileForReading(path);
-    if (input == NoFile) return file;
-    std::string current;
-    int64_t lineStart = 0;
-    int64_t bufferStart = 0;  // the file offset of buffer[0]
-    char buffer[65536];
-    int64_t got;
-    while (file.lines.size() <= MaxFileLines &&
-           (got = ReadFromFile(input, buffer, sizeof buffer)) > 0) {
-        const char* bufferEnd = buffer + got;
-        for (const char* p = buffer; p < bufferEnd && file.lines.size() <= MaxFileLines;) {
-            const char* end = std::find(p, bufferEnd, '\n');
-            current.append(p, end);
-            p = end;
-            if (p == bufferEnd) break;
-            ++p;
-            if (!current.empty() && current.back() == '\r') current.pop_back();
-            storeLine(file, std::move(current), lineStart);
-            lineStart = bufferStart + (p - buffer);
-            current.clear();
-        }
-        bufferStart += got;
-    }
-    CloseFile(input);
-    if (!current.empty() && file.lines.size() <= MaxFileLines)
-        storeLine(file, std::move(current), lineStart);
-    return file;
-}
-
 enum class View { Text, Hex };
 
 // The match a search found, in the view it was found in: in the text view `at` is the
@@ -112,21 +68,21 @@ enum class View { Text, Hex };
 struct Match {
     View view;
     int64_t at;
-    int column;
+    int64_t column;
     int length;
 };
 
 struct ViewerState {
+    // The lines shown: an array given in memory, or else the file's lines, read from the
+    // file as they are shown or searched.
     const std::vector<std::string>* lines = nullptr;
+    FileBytes file;
+    LineIndex index;
     int top = 0;
-    int left = 0;
-    int maxLen = 0;
+    int64_t left = 0;
+    int64_t maxLen = 0;
     int count = 0;
-    // The file the lines were read from, when there is one, and where each line starts.
-    std::string path;
-    const std::vector<int64_t>* starts = nullptr;
     View shown = View::Text;
-    FileBytes file;        // opened at the first F2
     int64_t hexTop = 0;    // hex rows scrolled off above the window
     int64_t hexEntry = 0;  // the hexTop F2 set
     std::string searchText;
@@ -140,6 +96,28 @@ int64_t lastTop(const ViewerState& view) {
 int64_t lastLeft(const ViewerState& view) {
     return view.maxLen - PageColumns;
 }
+bool fromFile(const ViewerState& view) {
+    return view.lines == nullptr;
+}
+
+// Up to `length` bytes of line k from byte `from` on (0 = its first byte).
+std::string linePart(ViewerState& view, int k, int64_t from, int64_t length) {
+    if (!fromFile(view)) {
+        const std::string& line = (*view.lines)[static_cast<size_t>(k)];
+        return from < static_cast<int64_t>(line.size())
+                   ? line.substr(static_cast<size_t>(from), static_cast<size_t>(length))
+                   : "";
+    }
+    const auto line = static_cast<size_t>(k);
+    length = std::min(length, view.index.lengths[line] - from);
+    return length > 0 ? fileBytesRead(view.file, view.index.starts[line] + from, length) : "";
+}
+
+// A field of the given width; a value beyond what an int holds shows as "E"s all the same.
+std::string decField(int64_t value, int width) {
+    return DecZeroPadStr(static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX)), width);
+}
+
 int64_t lastHexTop(const ViewerState& view) {
     return (view.file.size + HexRowBytes - 1) / HexRowBytes - PageRows;
 }
@@ -155,7 +133,7 @@ void drawTopField(const ViewerState& view) {
     if (view.shown == View::Hex)
         consolePrint("Len:" + hexField(view.file.size));
     else
-        consolePrint("V:" + DecZeroPadStr(view.count, 4) + " H:" + DecZeroPadStr(view.maxLen, 3));
+        consolePrint("V:" + DecZeroPadStr(view.count, 4) + " H:" + decField(view.maxLen, 3));
 }
 
 void drawFrame(const std::string& title, const ViewerState& view) {
@@ -196,12 +174,13 @@ MarkRange markIn(const ViewerState& view, View in, int64_t line) {
     return {start, start + match->length};
 }
 
-void drawTextRows(const ViewerState& view) {
+// Only the part of each line that the window shows is read.
+void drawTextRows(ViewerState& view) {
     for (int row = 1; row <= PageRows; ++row) {
         const int k = view.top + row;
-        const std::string_view line =
-            k <= view.count ? std::string_view((*view.lines)[static_cast<size_t>(k)]) : "";
-        printRow(row + 1, textWindowRow(line, view.left, markIn(view, View::Text, k)));
+        const std::string shown = k <= view.count ? linePart(view, k, view.left, PageColumns) : "";
+        const MarkRange mark = markIn(view, View::Text, k);
+        printRow(row + 1, textWindowRow(shown, 0, {mark.start - view.left, mark.end - view.left}));
     }
 }
 
@@ -227,8 +206,7 @@ void drawPage(ViewerState& view) {
         consolePrint("Ofs:" + hexField(view.hexTop * HexRowBytes));
         drawHexRows(view);
     } else {
-        consolePrint("L:" + DecZeroPadStr(view.top + 1, 4) +
-                     " P:" + DecZeroPadStr(view.left + 1, 3));
+        consolePrint("L:" + DecZeroPadStr(view.top + 1, 4) + " P:" + decField(view.left + 1, 3));
         drawTextRows(view);
     }
     consoleColor(LightGrey, Black);
@@ -270,13 +248,13 @@ void applyMove(const Move& move, ViewerState& view) {
     } else if (move.axis == Axis::Rows) {
         view.top = static_cast<int>(moved(view.top, move, lastTop(view)));
     } else {
-        view.left = static_cast<int>(moved(view.left, move, lastLeft(view)));
+        view.left = moved(view.left, move, lastLeft(view));
     }
 }
 
 // The line that holds the byte at a file offset.
 int lineHolding(const ViewerState& view, int64_t offset) {
-    const auto first = view.starts->begin() + 1;
+    const auto first = view.index.starts.begin() + 1;
     return static_cast<int>(std::upper_bound(first, first + view.count, offset) - first);
 }
 
@@ -292,10 +270,9 @@ void toggleView(ViewerState& view) {
         view.shown = View::Text;
     } else {
         // Lines given without a file have no bytes to show.
-        if (view.path.empty()) return;
-        if (!view.file.stream.is_open() && !fileBytesOpen(view.path, view.file)) return;
+        if (!fromFile(view)) return;
         view.shown = View::Hex;
-        const int64_t lineStart = (*view.starts)[static_cast<size_t>(view.top + 1)];
+        const int64_t lineStart = view.index.starts[static_cast<size_t>(view.top + 1)];
         view.hexTop = view.hexEntry = clamped(lineStart / HexRowBytes, lastHexTop(view));
     }
     view.match.reset();
@@ -330,9 +307,10 @@ std::optional<Match> findInView(ViewerState& view, bool afterMatch) {
         return Match{View::Hex, at, 0, length};
     }
     const int line = afterMatch ? static_cast<int>(view.match->at) : view.top + 1;
-    const int column = afterMatch ? view.match->column + 1 : 0;
+    const int64_t column = afterMatch ? view.match->column + 1 : 0;
     std::optional<LineMatch> found =
-        findInLines(*view.lines, view.count, view.searchBytes, line, column);
+        fromFile(view) ? findInFileLines(view.file, view.index, view.searchBytes, line, column)
+                       : findInLines(*view.lines, view.count, view.searchBytes, line, column);
     if (!found) return std::nullopt;
     return Match{View::Text, found->line, found->column, length};
 }
@@ -406,24 +384,8 @@ bool applyKey(const std::string& key, ViewerState& view) {
     return true;
 }
 
-// ViewTxtArray, with the file the lines come from when there is one.
-void viewLines(const std::string& title, const std::vector<std::string>& lines, int count,
-               const std::string& path, const std::vector<int64_t>* starts) {
-    if (count == 0) return;
-    int upperBound = static_cast<int>(lines.size()) - 1;
-    if (count < 1 || count > upperBound) {
-        std::string message = "ViewTxtArray: Txl Array Overflow " + title + " " + DecStr(count) +
-                              " " + DecStr(upperBound);
-        ErrorAlert(message);
-        return;
-    }
-    ViewerState view;
-    view.lines = &lines;
-    view.count = count;
-    view.path = path;
-    view.starts = starts;
-    for (int k = 1; k <= count; ++k)
-        view.maxLen = std::max(view.maxLen, static_cast<int>(lines[static_cast<size_t>(k)].size()));
+// Pages through the lines until Esc.
+void runViewer(const std::string& title, ViewerState& view) {
     drawFrame(title, view);
     std::string key;
     do {
@@ -438,14 +400,34 @@ bool FileExists(const std::string& name) {
     return findFile(name).has_value();
 }
 
+// The file's lines are found in one pass that holds only the block it looks at; what is
+// shown is read from the file as it is shown.
 void ViewTextFile(const std::string& name) {
     std::optional<std::string> path = findFile(name);
     if (!path) return;
-    FileLines file = readLines(*path);
-    viewLines("File: " + name, file.lines, static_cast<int>(file.lines.size()) - 1, *path,
-              &file.starts);
+    ViewerState view;
+    // A file that is there but cannot be opened has no lines.
+    if (!fileBytesOpen(*path, view.file)) return;
+    view.index = indexLines(view.file, MaxFileLines);
+    view.count = view.index.count();
+    view.maxLen = view.index.longest;
+    if (view.count > 0) runViewer("File: " + name, view);
 }
 
 void ViewTxtArray(const std::string& title, const std::vector<std::string>& lines, int count) {
-    viewLines(title, lines, count, "", nullptr);
+    if (count == 0) return;
+    int upperBound = static_cast<int>(lines.size()) - 1;
+    if (count < 1 || count > upperBound) {
+        std::string message = "ViewTxtArray: Txl Array Overflow " + title + " " + DecStr(count) +
+                              " " + DecStr(upperBound);
+        ErrorAlert(message);
+        return;
+    }
+    ViewerState view;
+    view.lines = &lines;
+    view.count = count;
+    for (int k = 1; k <= count; ++k)
+        view.maxLen =
+            std::max(view.maxLen, static_cast<int64_t>(lines[static_cast<size_t>(k)].size()));
+    runViewer(title, view);
 }

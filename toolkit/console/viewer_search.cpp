@@ -79,12 +79,25 @@ std::optional<std::string> searchBytes(const std::string& typed) {
 }
 
 std::optional<LineMatch> findInLines(const std::vector<std::string>& lines, int count,
-                                     const std::string& bytes, int line, int column) {
+                                     const std::string& bytes, int line, int64_t column) {
     if (bytes.empty()) return std::nullopt;
     for (int k = std::max(line, 1); k <= count; ++k, column = 0) {
         const std::string& text = lines[static_cast<size_t>(k)];
-        const size_t at = text.find(bytes, static_cast<size_t>(std::max(column, 0)));
-        if (at != std::string::npos) return LineMatch{k, static_cast<int>(at)};
+        const size_t at = text.find(bytes, static_cast<size_t>(std::max<int64_t>(column, 0)));
+        if (at != std::string::npos) return LineMatch{k, static_cast<int64_t>(at)};
+    }
+    return std::nullopt;
+}
+
+std::optional<LineMatch> findInFileLines(FileBytes& file, const LineIndex& index,
+                                         const std::string& bytes, int line, int64_t column) {
+    if (bytes.empty()) return std::nullopt;
+    for (int k = std::max(line, 1); k <= index.count(); ++k, column = 0) {
+        const auto at = static_cast<size_t>(k);
+        const int64_t start = index.starts[at];
+        const int64_t found = fileBytesFind(file, bytes, start + std::max<int64_t>(column, 0),
+                                            start + index.lengths[at]);
+        if (found >= 0) return LineMatch{k, found - start};
     }
     return std::nullopt;
 }

@@ -5,9 +5,13 @@
 // A search text is looked for byte for byte as typed (upper and lower case differ). One
 // that starts with "&H" (or "&h") stands for the bytes its pairs of hexadecimal digits
 // give instead, blanks between them allowed: "&H0D0A" is a carriage return and a line feed.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "toolkit/console/file_bytes.h"
+#include "toolkit/console/line_index.h"
 
 // The longest text the prompt takes: the prompt row has room for no more.
 inline constexpr size_t SearchTextLimit = 69;
@@ -25,9 +29,12 @@ std::optional<std::string> searchBytes(const std::string& typed);
 // Where a search through lines 1..count found its bytes.
 struct LineMatch {
     int line;
-    int column;  // 0 = the line's first byte
+    int64_t column;  // 0 = the line's first byte
 };
 
 // The first occurrence of `bytes` inside one line, from line `line`, byte `column` on.
 std::optional<LineMatch> findInLines(const std::vector<std::string>& lines, int count,
-                                     const std::string& bytes, int line, int column);
+                                     const std::string& bytes, int line, int64_t column);
+// The same through the lines of a file, reading each line's bytes from the file.
+std::optional<LineMatch> findInFileLines(FileBytes& file, const LineIndex& index,
+                                         const std::string& bytes, int line, int64_t column);
