@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 export RXLOG_REQUIRE_32BIT=1
 jobs=${JOBS:-2}
 program=build/windows-x86/bin/rxlog.exe
+prefix=$(scripts/wine.sh --prefix-of "$program")
 
 start=$(date +%s)
 # The server's own output would reach the console (it lists its objects when a test's terminal
@@ -17,10 +18,18 @@ scripts/wine.sh --server "$program" >/dev/null 2>&1 || {
     echo "windows-x86-test: 32-bit Wine does not start here" >&2
     exit 1
 }
+# The tests' scratch files go to this machine's own /tmp, a local file system as on a bench
+# PC, not to the prefix's Temp in the project's folder: in the guest that folder is a share,
+# where Wine made names that differ only in case into one file.
+for variable in TEMP TMP; do
+    grep -qi "^\"$variable\"=\"Z:\\\\\\\\tmp\"" "$prefix/user.reg" ||
+        WINEARCH=win32 WINEPREFIX=$prefix WINEDEBUG=-all /usr/lib/wine/wine reg add \
+            'HKCU\Environment' /v $variable /t REG_SZ /d 'Z:\tmp' /f >/dev/null 2>&1
+done
 echo "windows-x86-test: Wine ready in $(($(date +%s) - start)) s"
 status=0
 for preset in windows-x86 windows-x86-e2e; do
     ctest --preset $preset -j "$jobs" || status=1
 done
-WINEPREFIX=$(scripts/wine.sh --prefix-of "$program") /usr/lib/wine/wineserver -k 2>/dev/null
+WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null
 exit $status
