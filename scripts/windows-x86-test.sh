@@ -18,14 +18,6 @@ scripts/wine.sh --server "$program" >/dev/null 2>&1 || {
     echo "windows-x86-test: 32-bit Wine does not start here" >&2
     exit 1
 }
-# The tests' scratch files go to this machine's own /tmp, a local file system as on a bench
-# PC, not to the prefix's Temp in the project's folder: in the guest that folder is a share,
-# where Wine made names that differ only in case into one file.
-for variable in TEMP TMP; do
-    grep -qi "^\"$variable\"=\"Z:\\\\\\\\tmp\"" "$prefix/user.reg" ||
-        WINEARCH=win32 WINEPREFIX=$prefix WINEDEBUG=-all /usr/lib/wine/wine reg add \
-            'HKCU\Environment' /v $variable /t REG_SZ /d 'Z:\tmp' /f >/dev/null 2>&1
-done
 echo "windows-x86-test: Wine ready in $(($(date +%s) - start)) s"
 status=0
 for preset in windows-x86 windows-x86-e2e; do
