@@ -34,7 +34,14 @@ machine() {
     [ -n "$header" ] && od -An -tx2 -j$((header + 4)) -N2 "$1" 2>/dev/null | tr -d ' '
 }
 
-if [ -f "${1:-}" ] && [ "$(machine "$1")" = 014c ]; then
+# A program may be named by its Windows path on drive Z:, which is this machine's root.
+program=${1:-}
+case "$program" in [Zz]:\\*)
+    program=${program:2}
+    program=${program//\\//}
+    ;;
+esac
+if [ -f "$program" ] && [ "$(machine "$program")" = 014c ]; then
     export WINEARCH=win32
     export WINEPREFIX=${WINEPREFIX:-$here/../build/wine32}
     wine=/usr/lib/wine/wine
