@@ -18,10 +18,15 @@ scripts/wine.sh --server "$program" >/dev/null 2>&1 || {
     echo "windows-x86-test: 32-bit Wine does not start here" >&2
     exit 1
 }
+# A program that runs first in a prefix just made has been seen to hang at its end, once the
+# tests had passed: a small one runs first, and a test program that still outlives its time
+# limit is run once more (a failure fails at once).
+WINEARCH=win32 WINEPREFIX=$prefix WINEDEBUG=-all timeout 120 /usr/lib/wine/wine cmd /c ver \
+    >/dev/null 2>&1 </dev/null
 echo "windows-x86-test: Wine ready in $(($(date +%s) - start)) s"
 status=0
 for preset in windows-x86 windows-x86-e2e; do
-    ctest --preset $preset -j "$jobs" || status=1
+    ctest --preset $preset -j "$jobs" --repeat after-timeout:2 || status=1
 done
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null
 exit $status
