@@ -12,10 +12,9 @@
 #include <fstream>
 #include <set>
 
-#include "app/rx_window.h"
 #include "app/rxlogctl/ctl_commands.h"
+#include "tests/app/rxlogctl/save_file_fixture.h"
 #include "tests/app/save_log_fixture.h"
-#include "tests/board/emulated_board.h"
 
 namespace {
 
@@ -39,31 +38,14 @@ mode_t kindOf(const fs::path& path) {
     return info.st_mode & S_IFMT;
 }
 
-std::set<std::string> namesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-class SaveFileTest : public ::testing::Test {
+class SaveFileTest : public SaveFileFixture {
   protected:
-    void SetUp() override {
-        emulatedBoardOpen();
-        dir = emulatedBoardDirectory();
-        SetMode("4");
-        emulatedBoardAccesses();
-    }
-    void TearDown() override { emulatedBoardClose(); }
-
     CtlResult save(const fs::path& file) {
         CtlRequest request;
         request.command = "save";
         request.operands = {file.string()};
         return RunCtlCommand(request, file.string());
     }
-
-    fs::path dir;
 };
 
 struct NotAFile {

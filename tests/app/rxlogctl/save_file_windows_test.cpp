@@ -9,33 +9,17 @@
 #include <fstream>
 #include <set>
 
-#include "app/rx_window.h"
 #include "app/rxlogctl/ctl_commands.h"
+#include "tests/app/rxlogctl/save_file_fixture.h"
 #include "tests/app/save_log_fixture.h"
-#include "tests/board/emulated_board.h"
 #include "toolkit/console/file_system.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> namesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-class WindowsSaveFileTest : public ::testing::Test {
+class WindowsSaveFileTest : public SaveFileFixture {
   protected:
-    void SetUp() override {
-        emulatedBoardOpen();
-        dir = emulatedBoardDirectory();
-        SetMode("4");
-        emulatedBoardAccesses();
-    }
-    void TearDown() override { emulatedBoardClose(); }
-
     CtlResult save(const std::string& named) {
         CtlRequest request;
         request.command = "save";
@@ -44,8 +28,6 @@ class WindowsSaveFileTest : public ::testing::Test {
         std::string target = CtlSaveTarget(request, result);
         return RunCtlCommand(request, target);
     }
-
-    fs::path dir;
 };
 
 TEST_F(WindowsSaveFileTest, AFolderIsRefusedWithTheSystemsReason) {
