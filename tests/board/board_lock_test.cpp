@@ -270,6 +270,21 @@ class BoardOpenLockTest : public ::testing::Test {
   protected:
     void TearDown() override { emulatedBoardClose(); }
     std::string lockPath() { return emulatedBoardDirectory() + "/rxlog-board-1172-5680.lock"; }
+    // Opening the board held by another program leaves these lines on the terminal once the
+    // key is pressed: the in-use line, then the one that names the lock file, ending with ending
+    // (a pattern).
+    void expectHeldBoardLines(const std::string& ending) {
+        EXPECT_EXIT(
+            {
+                headlessOpen();
+                headlessShowKeptLinesAtExit();
+                headlessType("k", 3000);
+                OpenPcieBoard();
+            },
+            ::testing::ExitedWithCode(0),
+            "^Board In Use By Another Program\nrxlog, boardtool or rxlogctl holds " + lockPath() +
+                ending + "\n$");
+    }
 };
 
 TEST_F(BoardOpenLockTest, TheOpenBoardIsLockedUntilItIsClosed) {
@@ -292,16 +307,7 @@ TEST_F(BoardOpenLockTest, ABoardInUseShowsWhoMayHoldItWaitsForAKeyAndEnds) {
         },
         ::testing::ExitedWithCode(0),
         "^Board In Use By Another Program\nrxlog, boardtool or rxlogctl holds ");
-    EXPECT_EXIT(
-        {
-            headlessOpen();
-            headlessShowKeptLinesAtExit();
-            headlessType("k", 3000);
-            OpenPcieBoard();
-        },
-        ::testing::ExitedWithCode(0),
-        "^Board In Use By Another Program\nrxlog, boardtool or rxlogctl holds " + lockPath() +
-            "\n$");
+    expectHeldBoardLines("");
     endHolder(holder);
     EXPECT_EQ(emulatedBoardTrace(), Lines{}) << "the board was asked for";
 }
@@ -312,16 +318,7 @@ TEST_F(BoardOpenLockTest, ABoardHeldThroughAnotherAccountsLockFileNamesThatAccou
     pid_t holder = startHolder();
     ASSERT_GT(holder, 0);
     ASSERT_EQ(chown(lockPath().c_str(), 65534, 65534), 0);
-    EXPECT_EXIT(
-        {
-            headlessOpen();
-            headlessShowKeptLinesAtExit();
-            headlessType("k", 3000);
-            OpenPcieBoard();
-        },
-        ::testing::ExitedWithCode(0),
-        "^Board In Use By Another Program\nrxlog, boardtool or rxlogctl holds " + lockPath() +
-            " \\(owned by nobody\\)\n$");
+    expectHeldBoardLines(" \\(owned by nobody\\)");
     endHolder(holder);
 }
 
