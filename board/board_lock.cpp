@@ -33,21 +33,21 @@ std::string BoardLockPath() {
 }
 
 LockAttempt LockBoard(std::string& reason) {
+    return WaitForBoardLock(0, reason);
+}
+
+// The lock file's path and its owner's name are looked up once, not on every retry.
+LockAttempt WaitForBoardLock(int64_t waitMs, std::string& reason) {
     const std::string path = BoardLockPath();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     LockAttempt attempt = TryLockFile(path, reason);
+    while (attempt == LockAttempt::InUse && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(RetryInterval);
+        attempt = TryLockFile(path, reason);
+    }
     if (attempt == LockAttempt::InUse) reason = path;
     if (attempt != LockAttempt::Taken) reason += ownerNote(path);
     return attempt;
-}
-
-LockAttempt WaitForBoardLock(int64_t waitMs, std::string& reason) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    for (;;) {
-        LockAttempt attempt = LockBoard(reason);
-        if (attempt != LockAttempt::InUse || std::chrono::steady_clock::now() >= deadline)
-            return attempt;
-        std::this_thread::sleep_for(RetryInterval);
-    }
 }
 
 void UnlockBoard() {
