@@ -525,7 +525,6 @@ Writer drawFrame(const Writer& start, const ConsoleScreen& screen, const std::op
                  int fill, bool deferColours) {
     Writer w = start;
     w.deferColours = deferColours;
-    w.mainForeground = mainForeground(start.view, screen);
     int cursorRow = screen.cursorVisible ? screen.cursorRow : 0;
     auto inBlock = [&rows](int row) { return rows && row >= rows->first && row <= rows->last; };
     for (int row = 1; row <= screen.rows; ++row) {
@@ -560,6 +559,8 @@ bool needsRepaint(const ScreenView& view, const ConsoleScreen& screen) {
 Writer drawCells(const ScreenView& view, const ConsoleScreen& screen) {
     Writer start{view, {}};
     if (needsRepaint(view, screen)) clearAll(start, screen);
+    // The same for every way of drawing the frame tried below.
+    start.mainForeground = mainForeground(start.view, screen);
     std::optional<Writer> best;
     auto tryFrame = [&](const std::optional<Shift>& rows, int fill) {
         for (bool deferColours : {false, true}) {
