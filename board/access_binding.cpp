@@ -1,5 +1,6 @@
 #include "board/access_binding.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "board/entry_point_call.h"
@@ -68,7 +69,8 @@ int32_t InitPcieDllAccess() {
     accessLibHandle = LoadAccessLibrary(accessLibRefusal);
     if (!accessLibHandle) return DllNotLoaded;
     using T = PcieDllTable;
-    // Every name is looked up, in binding order; ReadW, WriteW, ReadB and WriteB may be missing.
+    // Every name is looked up, in binding order; ReadW, WriteW, ReadB and WriteB may be
+    // missing, and so may LastFailureReason, which only our library has.
     bool complete = bind<&T::InitPCIAccess>("InitPCIAccess");
     complete &= bind<&T::Close>("Close");
     complete &= bind<&T::ReadDW>("ReadDW");
@@ -84,7 +86,17 @@ int32_t InitPcieDllAccess() {
     complete &= bind<&T::ReadWriteConfigSpace>("ReadWriteConfigSpace");
     complete &= bind<&T::Mmap>("Mmap");
     complete &= bind<&T::MUnmap>("MUnmap");
+    bind<&T::LastFailureReason>("LastFailureReason");
     return complete ? 0 : DllMissingEntryPoint;
+}
+
+std::string AccessFailureReason() {
+    if (!pcieDll.LastFailureReason) return {};
+    char reason[512];
+    const int32_t length = pcieDll.LastFailureReason(reason, sizeof reason);
+    return length > 0 ? std::string(reason, std::min<size_t>(static_cast<size_t>(length),
+                                                             sizeof reason - 1))
+                      : std::string();
 }
 
 void ClosePcieDllAccess() {

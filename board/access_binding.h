@@ -23,6 +23,8 @@ struct PcieDllTable {
     decltype(&::ReadWriteConfigSpace) ReadWriteConfigSpace;
     decltype(&::Mmap) Mmap;
     decltype(&::MUnmap) MUnmap;
+    // Ours only: why the last call failed (the board maker's library has no such entry point).
+    decltype(&::LastFailureReason) LastFailureReason;
 };
 
 inline constexpr int32_t DllMissingEntryPoint = -20;
@@ -35,6 +37,9 @@ extern PcieDllTable pcieDll;
 extern std::string accessLibRefusal;
 
 int32_t InitPcieDllAccess();
+// Why the library's last call failed, when the library says: the line a tool shows under its
+// own failure line. Empty from a library that cannot say.
+std::string AccessFailureReason();
 // Calls the library's Close, then unloads it.
 void ClosePcieDllAccess();
 // Unloads the library without calling it: for a program that bound it but never opened the

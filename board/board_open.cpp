@@ -98,11 +98,12 @@ void OpenPcieBoard() {
     int32_t result = InitPcieDllAccess();
     if (result != 0) failStartUp(bindingFailureLine(result), nullptr, accessLibRefusal);
     lockBoardForStartUp();
+    // The library's reason is asked for before closeLibraryAndUnlock lets the library go.
     if (pcieDll.InitPCIAccess(BoardVendorId, BoardDeviceId, 0) != 0)
-        failStartUp("Cannot Open Selected Device", closeLibraryAndUnlock);
+        failStartUp("Cannot Open Selected Device", closeLibraryAndUnlock, AccessFailureReason());
     void* mapped = nullptr;
     if (pcieDll.Mmap(&mapped, 0, 0) != 0 || !mapped)
-        failStartUp("Cannot Map Memory", closeLibraryAndUnlock);
+        failStartUp("Cannot Map Memory", closeLibraryAndUnlock, AccessFailureReason());
     boardMem = static_cast<uint8_t*>(mapped);
     ReadConfigImage();
     SetupBoard(0);

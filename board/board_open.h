@@ -1,8 +1,9 @@
 #pragma once
 // Opening the board at start-up: bind the access library, take the board's lock, open the
 // board by its PCI identifiers, map its memory, keep a copy of its configuration space and
-// write the set-up pattern. Every failure ends the program with one line (a library refused
-// as root, or a board whose lock is held or cannot be taken, gets a second line saying why);
+// write the set-up pattern. Every failure ends the program with one line, and a second line
+// saying why where that is known (a library refused as root, a board whose lock is held or
+// cannot be taken, the reason our library gives for a board it cannot open or map);
 // the lines stay readable in the terminal after the end.
 #include <array>
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/console/memory_window.h"
+#include "toolkit/numbers/number_format.h"
 
 namespace {
 
@@ -13,6 +14,9 @@ constexpr int GridRow = 4;
 constexpr int TitleIndent = 28;  // two print zones
 constexpr uint64_t BoardMemoryEnd = 8192;
 constexpr uint64_t ConfigSpaceEnd = 256;
+constexpr int ReasonRow = 21;  // the two rows between the grid and the key help
+constexpr int ReasonRows = 2;
+constexpr int ScreenColumns = 80;
 
 void drawTitle(const std::string& title) {
     consoleLocate(1, 1, -1);
@@ -26,6 +30,22 @@ int32_t libraryOffset(uint64_t address) {
     return static_cast<int32_t>(static_cast<uint32_t>(address));
 }
 
+// Under the grid, why the library could not read all of configuration space (without root
+// the kernel gives only its first 64 bytes, the rest stays 00); blank rows when it could.
+void drawReason(const std::string& reason) {
+    const std::string rows = FitFieldStr(reason, ReasonRows * ScreenColumns, 0);
+    for (int row = 0; row < ReasonRows; ++row) {
+        consoleLocate(ReasonRow + row, 1, -1);
+        consolePrint(rows.substr(static_cast<size_t>(row * ScreenColumns), ScreenColumns));
+    }
+}
+
+// Reads configuration-space offsets 0 to 255 into buffer, and shows why when it cannot.
+void readConfigSpace(uint8_t* buffer) {
+    const bool read = pcieDll.ReadWriteConfigSpace(buffer, MemWindowBytes, 0, -1) == 0;
+    drawReason(read ? std::string() : AccessFailureReason());
+}
+
 // One dump screen: clears once, then passes until Q or Esc. The board memory dump reads
 // before its title, at the window's address, and knows F; the configuration dump reads
 // after its title, always offsets 0 to 255.
@@ -36,7 +56,7 @@ void runDump(const std::string& title, bool boardMemory) {
     for (;;) {
         if (boardMemory) ReadBBuffer(buffer, MemWindowBytes, libraryOffset(state.curAddr), 0);
         drawTitle(title);
-        if (!boardMemory) pcieDll.ReadWriteConfigSpace(buffer, MemWindowBytes, 0, -1);
+        if (!boardMemory) readConfigSpace(buffer);
         const int32_t code = MemWindowView(GridRow, buffer, state, "");
         const std::string key(1, static_cast<char>(code & 0xFF));
         if (key == "Q" || key == KeyEsc) return;

@@ -10,6 +10,7 @@
 namespace {
 
 const char* currentEntry = "PCIAccessDll";
+std::string lastReason;  // of the entry point now running, or of the last one that ran
 
 std::string logPath() {
     std::string path = librarySetting("PCIACCESS_LOG");
@@ -28,15 +29,21 @@ std::string timestamp() {
 
 void accessLogContext(const char* entryPoint) {
     currentEntry = entryPoint;
+    lastReason.clear();
 }
 
 void accessLogFailure(const std::string& reason) {
+    lastReason = reason;
     std::string notOpened;  // a log that cannot be opened has nowhere to report to
     AppendFile log = appendFileOpen(logPath(), false, notOpened);
     if (log == NoAppendFile) return;
     std::string line = timestamp() + " " + currentEntry + ": " + reason + "\n";
     appendFileWrite(log, line.data(), line.size());
     appendFileClose(log);
+}
+
+const std::string& accessLastReason() {
+    return lastReason;
 }
 
 std::string systemError(int error) {

@@ -1,6 +1,7 @@
-// The fifteen entry points: argument checks, the choice of back end and the trace of calls.
+// The entry points: argument checks, the choice of back end and the trace of calls.
 #include "pciaccess/pci_access.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -288,6 +289,18 @@ int32_t PCIACCESS_CALL Mmap(void** address, int32_t reserved1, int32_t reserved2
 
 int32_t PCIACCESS_CALL MUnmap(void* address) {
     return serve("MUnmap", {address}, [&] { return unmapMemory(address); });
+}
+
+// Not served: it asks nothing of the board, so it neither replaces the reason it reports nor
+// shows in the trace of the board's calls.
+int32_t PCIACCESS_CALL LastFailureReason(char* text, int32_t size) {
+    const std::string& reason = accessLastReason();
+    if (text && size > 0) {
+        size_t copied = std::min(reason.size(), static_cast<size_t>(size) - 1);
+        std::memcpy(text, reason.data(), copied);
+        text[copied] = '\0';
+    }
+    return static_cast<int32_t>(reason.size());
 }
 
 }  // extern "C"

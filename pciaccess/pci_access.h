@@ -62,6 +62,12 @@ PCIACCESS_EXPORT int32_t PCIACCESS_CALL ReadWriteConfigSpace(void* buffer, int32
 // Maps the board memory and stores its base into *address; the two further arguments are 0.
 PCIACCESS_EXPORT int32_t PCIACCESS_CALL Mmap(void** address, int32_t reserved1, int32_t reserved2);
 PCIACCESS_EXPORT int32_t PCIACCESS_CALL MUnmap(void* address);
+// Why the last entry point called failed, as its line in the log says it (without time and
+// entry point), for a tool to show under its own failure line: copies at most size - 1 bytes
+// and a terminating zero into text and returns the whole reason's length, 0 when the last
+// call logged nothing. Reading it calls no board and changes nothing. The board maker's
+// library has no such entry point: a tool binds it only when it is there.
+PCIACCESS_EXPORT int32_t PCIACCESS_CALL LastFailureReason(char* text, int32_t size);
 
 // The entry points as the tool binds them by name.
 typedef int32_t (*InitPCIAccessFn)(int32_t, int32_t, int32_t);
@@ -79,6 +85,7 @@ typedef int32_t (*ReleaseMemoryFn)(void*);
 typedef int32_t (*ReadWriteConfigSpaceFn)(void*, int32_t, int32_t, int32_t);
 typedef int32_t (*MmapFn)(void**, int32_t, int32_t);
 typedef int32_t (*MUnmapFn)(void*);
+typedef int32_t (*LastFailureReasonFn)(char*, int32_t);
 
 #ifdef __cplusplus
 }

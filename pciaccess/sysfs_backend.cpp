@@ -25,6 +25,10 @@ constexpr int BarCount = 6;
 constexpr uint32_t CommandOffset = 4;
 constexpr uint8_t MemorySpaceBit = 0x02;
 constexpr uint32_t UnprivilegedConfigBytes = 64;
+// Where an ordinary user gets the rights the kernel gives root alone (the README's "Without
+// root" tells how to install the rule).
+constexpr const char* RuleAdvice =
+    "run as root, or join the group rxlog of the udev rule 60-rxlog.rules";
 
 std::string boardPath;  // the open board's directory; empty when none is open
 bool enabledByUs = false;
@@ -129,8 +133,10 @@ bool enableBoard(const std::string& path) {
         enabledByUs = true;
         return true;
     }
-    accessLogFailure("the board " + path + " is disabled and cannot be enabled: " +
-                     systemError(errno) + " (writing its enable file needs root)");
+    accessLogFailure("the board " + path +
+                     " is disabled and cannot be enabled: " + systemError(errno) +
+                     " (writing its enable file needs root; the udev rule 60-rxlog.rules "
+                     "enables the board)");
     return false;
 }
 
@@ -199,10 +205,19 @@ uint64_t memoryBarBytes(int bar) {
     return std::min<uint64_t>(bytes, LargestMapping);
 }
 
-std::string openHint(int error) {
-    if (error == ENOENT) return " (the kernel offers no mappable file for this BAR)";
-    if (error == EACCES || error == EPERM) return " (mapping a BAR needs root)";
-    return "";
+bool refusedByPermissions(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+// The file and the right the kernel refused, and how an ordinary user gets it.
+std::string missingRight(const std::string& right, const std::string& path) {
+    return "no " + right + " right on " + path + ": " + RuleAdvice;
+}
+
+std::string openFailure(const std::string& path, int error) {
+    if (refusedByPermissions(error)) return missingRight("read and write", path);
+    std::string hint = error == ENOENT ? " (the kernel offers no mappable file for this BAR)" : "";
+    return "cannot open " + path + ": " + systemError(error) + hint;
 }
 
 std::string mapHint(int error) {
@@ -233,7 +248,7 @@ bool mapBar(void** address) {
     int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         int error = errno;
-        accessLogFailure("cannot open " + path + ": " + systemError(error) + openHint(error));
+        accessLogFailure(openFailure(path, error));
         return false;
     }
     void* view = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -272,9 +287,22 @@ bool accessMemory(uint32_t offset, int width, uint32_t& value, bool write) {
 }
 
 std::string shortHint(bool write, uint32_t end) {
-    if (write) return " (writing configuration space needs root and is refused under lockdown)";
-    if (end > UnprivilegedConfigBytes) return " (beyond byte 64 only root may read)";
+    if (!write && end > UnprivilegedConfigBytes) return " (beyond byte 64 only root may read)";
     return "";
+}
+
+// Why a configuration transfer moved nothing, or moved too little (done bytes).
+std::string configFailure(const std::string& path, bool write, uint32_t length, uint32_t offset,
+                          ssize_t done, int error) {
+    if (done < 0 && write && error == EPERM)
+        return "kernel lockdown, as under Secure Boot, forbids writing " + path;
+    if (done < 0 && refusedByPermissions(error))
+        return missingRight(write ? "write" : "read", path);
+    std::string what = (write ? "wrote " : "read ") + std::to_string(done < 0 ? 0 : done) + " of " +
+                       std::to_string(length) + " bytes at offset " + logHex(offset) + "h of " +
+                       path;
+    std::string why = done < 0 ? ": " + systemError(error) : std::string();
+    return what + why + shortHint(write, offset + length);
 }
 
 bool transferConfig(uint8_t* buffer, uint32_t length, uint32_t offset, bool write) {
@@ -288,11 +316,7 @@ bool transferConfig(uint8_t* buffer, uint32_t length, uint32_t offset, bool writ
         errno = error;
     }
     if (done == static_cast<ssize_t>(length)) return true;
-    std::string what = (write ? "wrote " : "read ") + std::to_string(done < 0 ? 0 : done) + " of " +
-                       std::to_string(length) + " bytes at offset " + logHex(offset) + "h of " +
-                       path;
-    std::string why = done < 0 ? ": " + systemError(errno) : std::string();
-    accessLogFailure(what + why + shortHint(write, offset + length));
+    accessLogFailure(configFailure(path, write, length, offset, done, errno));
     return false;
 }
 

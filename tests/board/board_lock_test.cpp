@@ -359,7 +359,8 @@ void openWithoutAScreen() {
 TEST_F(BoardOpenLockTest, AProgramWithoutAScreenShowsTheLinesItsWayAndEndsWithItsStatus) {
     emulatedBoardPrepare({"none", "open"});
     EXPECT_EXIT(openWithoutAScreen(), ::testing::ExitedWithCode(3),
-                "^Cannot Open Selected Device \\[lock free\\]\nended at 0 ms\n$");
+                "^Cannot Open Selected Device \\[lock free\\]\n"
+                "failure injected by PCIACCESS_EMU_FAIL=open \\[lock free\\]\nended at 0 ms\n$");
     Lines trace = emulatedBoardTrace();
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), "CALL Close -> 0");

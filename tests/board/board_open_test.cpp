@@ -139,8 +139,14 @@ struct FailureCase {
     const char* name;
     const char* fail;
     const char* line;
+    const char* reason;  // the library's, on the line under it; empty: no second line
     bool closes;
 };
+
+// The failure's line and its reason's, each ended, as they show on the screen.
+std::string shownLines(const FailureCase& c) {
+    return std::string(c.line) + "\n" + (*c.reason ? std::string(c.reason) + "\n" : "");
+}
 
 class StartUpFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
@@ -163,7 +169,7 @@ TEST_P(StartUpFailureTest, PrintsItsLineWaitsForAKeyAndEnds) {
             OpenPcieBoard();
         },
         ::testing::ExitedWithCode(0),
-        std::string("^ended at 3000 ms\n") + c.line + "\n(\n)*cursor 2,1\n$");
+        "^ended at 3000 ms\n" + shownLines(c) + "(\n)*cursor " + (*c.reason ? "3" : "2") + ",1\n$");
     Lines lines = emulatedBoardTrace();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back() == "CALL Close -> 0", c.closes) << lines.back();
@@ -172,9 +178,11 @@ TEST_P(StartUpFailureTest, PrintsItsLineWaitsForAKeyAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, StartUpFailureTest,
-    ::testing::Values(FailureCase{"open", "open", "Cannot Open Selected Device", true},
-                      FailureCase{"map", "map", "Cannot Map Memory", true},
-                      FailureCase{"mapNull", "map-null", "Cannot Map Memory", true}),
+    ::testing::Values(FailureCase{"open", "open", "Cannot Open Selected Device",
+                                  "failure injected by PCIACCESS_EMU_FAIL=open", true},
+                      FailureCase{"map", "map", "Cannot Map Memory",
+                                  "failure injected by PCIACCESS_EMU_FAIL=map", true},
+                      FailureCase{"mapNull", "map-null", "Cannot Map Memory", "", true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(StartUpBindingFailureTest, MissingLibraryPrintsTheBindingLine) {
@@ -214,7 +222,7 @@ TEST_P(StartUpFailureTest, TheLineStaysReadableAfterTheEnd) {
             headlessType("k", 3000);
             OpenPcieBoard();
         },
-        ::testing::ExitedWithCode(0), std::string("^") + c.line + "\n$");
+        ::testing::ExitedWithCode(0), "^" + shownLines(c) + "$");
     emulatedBoardClose();
 }
 

@@ -179,6 +179,35 @@ TEST_F(DumpScreenTest, ConfigSpaceDumpShowsTheWholeSpaceUnderItsTitle) {
     EXPECT_TRUE(callsOf('R').empty());
 }
 
+// Without root the kernel gives only the first 64 bytes: those show, the rest stays 00, and
+// the library's reason stands on the two rows under the grid, cut to fit them.
+TEST_F(DumpScreenTest, ConfigSpaceDumpShowsWhatCouldBeReadAndWhyTheRestIsMissing) {
+    fakeBoard.configReadable = 64;
+    fakeBoard.reason =
+        "read 64 of 256 bytes at offset 0000h of /sys/bus/pci/devices/0000:03:00.0"
+        "/config (beyond byte 64 only root may read)";
+    headlessType("Q", 20);
+    ConfigSpaceDump();
+    EXPECT_EQ(headlessText(5, 1, 12), "00  FF FE FD");
+    EXPECT_EQ(headlessText(8, 1, 12), "30  CF CE CD");
+    EXPECT_EQ(headlessText(9, 1, 12), "40  00 00 00");
+    EXPECT_EQ(headlessText(21, 1, 80) + headlessText(22, 1, 80),
+              fakeBoard.reason + std::string(160 - fakeBoard.reason.size(), ' '));
+
+    fakeBoard.reason = std::string(100, 'a') + std::string(100, 'b');
+    headlessType("Q", 20);
+    ConfigSpaceDump();
+    EXPECT_EQ(headlessText(22, 1, 80), std::string(20, 'a') + std::string(58, 'b') + "..");
+}
+
+// The rows under the grid stay blank while the whole space can be read.
+TEST_F(DumpScreenTest, ConfigSpaceDumpReadInFullShowsNoReason) {
+    fakeBoard.reason = "a failure of some earlier call";
+    headlessType("Q", 20);
+    ConfigSpaceDump();
+    EXPECT_EQ(headlessText(21, 1, 80) + headlessText(22, 1, 80), std::string(160, ' '));
+}
+
 TEST_F(DumpScreenTest, ConfigSpaceDumpCannotMoveAndFOnlyRedraws) {
     headlessType("D", 10);
     headlessKey(KeyEnd, 20);

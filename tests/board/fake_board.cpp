@@ -1,5 +1,6 @@
 #include "tests/board/fake_board.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "board/access_binding.h"
@@ -27,11 +28,23 @@ int32_t fakeWriteB(int32_t value, int32_t offset, int32_t selector) {
 int32_t fakeConfig(void* buffer, int32_t length, int32_t offset, int32_t direction) {
     fakeBoard.calls.push_back({'C', offset, length, direction, 0, headlessNow()});
     uint8_t* space = fakeBoard.config.data() + offset;
-    if (direction == -1)
-        std::memcpy(buffer, space, static_cast<size_t>(length));
-    else
+    if (direction != -1) {
         std::memcpy(space, buffer, static_cast<size_t>(length));
-    return 0;
+        return 0;
+    }
+    const size_t end = static_cast<size_t>(offset) + static_cast<size_t>(length);
+    const size_t reached = std::min(end, fakeBoard.configReadable);
+    if (reached > static_cast<size_t>(offset))
+        std::memcpy(buffer, space, reached - static_cast<size_t>(offset));
+    return reached == end ? 0 : -1;
+}
+
+int32_t fakeReason(char* text, int32_t size) {
+    const std::string& reason = fakeBoard.reason;
+    const size_t copied = std::min(reason.size(), static_cast<size_t>(size) - 1);
+    std::memcpy(text, reason.data(), copied);
+    text[copied] = '\0';
+    return static_cast<int32_t>(reason.size());
 }
 
 }  // namespace
@@ -42,5 +55,6 @@ void fakeBoardInstall() {
     pcieDll.ReadB = fakeReadB;
     pcieDll.WriteB = fakeWriteB;
     pcieDll.ReadWriteConfigSpace = fakeConfig;
+    pcieDll.LastFailureReason = fakeReason;
     boardMem = fakeBoard.memory.data();
 }

@@ -3,6 +3,7 @@
 // board memory and configuration space are plain arrays, and every library call is recorded.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct FakeCall {
@@ -21,6 +22,11 @@ struct FakeBoard {
     // When set, a ReadB adds the clock's tenths of a second to the byte, as a board whose
     // memory changes over time.
     bool drifting = false;
+    // How much of configuration space a read may reach, as the kernel gives an ordinary user
+    // only its first 64 bytes: a read beyond it moves what it can, fails, and the library
+    // says why (reason).
+    size_t configReadable = 256;
+    std::string reason;
 };
 
 extern FakeBoard fakeBoard;

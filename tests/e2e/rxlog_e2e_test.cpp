@@ -165,6 +165,7 @@ struct StartUpFailure {
     const char* environment;
     Library library;
     const char* line;
+    const char* reason;  // our library's, on the second line; empty where it cannot say
 };
 
 class RxlogStartUpFailureTest : public RxlogTest,
@@ -188,7 +189,8 @@ TEST_P(RxlogStartUpFailureTest, PrintsItsLineWaitsForAKeyAndEnds) {
     placeLibrary(GetParam().library);
     start(GetParam().environment);
     ASSERT_TRUE(session->waitForLine(1, GetParam().line)) << session->text();
-    EXPECT_EQ(session->line(2), "");
+    EXPECT_EQ(session->line(2), GetParam().reason);
+    EXPECT_EQ(session->line(3), "");
     // Nothing is typed for a second: the tool is still there, waiting for its key. (The
     // after-command holds the pane, so the command's own status tells whether it ended.)
     EXPECT_FALSE(session->waitUntil([&] { return session->commandStatus() >= 0; }, 1000))
@@ -203,19 +205,24 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, RxlogStartUpFailureTest,
     ::testing::Values(
         StartUpFailure{"open", "PCIACCESS_EMU_FAIL=open", Library::Emulated,
-                       "Cannot Open Selected Device"},
-        StartUpFailure{"map", "PCIACCESS_EMU_FAIL=map", Library::Emulated, "Cannot Map Memory"},
+                       "Cannot Open Selected Device",
+                       "failure injected by PCIACCESS_EMU_FAIL=open"},
+        StartUpFailure{"map", "PCIACCESS_EMU_FAIL=map", Library::Emulated, "Cannot Map Memory",
+                       "failure injected by PCIACCESS_EMU_FAIL=map"},
         StartUpFailure{"mapNull", "PCIACCESS_EMU_FAIL=map-null", Library::Emulated,
-                       "Cannot Map Memory"},
+                       "Cannot Map Memory", ""},
         StartUpFailure{"noLibrary", "", Library::Missing,
-                       "InitPcieDllAccess failed - invalid dll handle"},
+                       "InitPcieDllAccess failed - invalid dll handle", ""},
         StartUpFailure{"notALibrary", "", Library::NotALibrary,
-                       "InitPcieDllAccess failed - invalid dll handle"},
+                       "InitPcieDllAccess failed - invalid dll handle", ""},
         StartUpFailure{"withoutMUnmap", "", Library::WithoutMUnmap,
-                       "InitPcieDllAccess failed - at least a function pointer is null"},
-        StartUpFailure{"withoutReadB", "", Library::WithoutReadB, "Cannot Open Selected Device"},
+                       "InitPcieDllAccess failed - at least a function pointer is null", ""},
+        StartUpFailure{"withoutReadB", "", Library::WithoutReadB, "Cannot Open Selected Device",
+                       ""},
         StartUpFailure{"noBoardOnThisMachine", "PCIACCESS_BACKEND=sysfs", Library::Emulated,
-                       "Cannot Open Selected Device"}),
+                       "Cannot Open Selected Device",
+                       "no PCI device with vendor 1172 and device 5680 under "
+                       "/sys/bus/pci/devices"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(RxlogTest, FailedOpenClosesTheLibraryAndLogsWhatItLookedFor) {

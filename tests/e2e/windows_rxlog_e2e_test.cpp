@@ -182,6 +182,7 @@ struct StartUpFailure {
     const char* environment;
     const char* library;  // "" our emulator, "none", or a stand-in's folder
     const char* line;
+    const char* reason;  // our library's, on the second line; empty where it cannot say
 };
 
 class WindowsStartUpFailureTest : public WindowsToolTest,
@@ -198,21 +199,27 @@ class WindowsStartUpFailureTest : public WindowsToolTest,
 TEST_P(WindowsStartUpFailureTest, PrintsItsLineWaitsForAKeyAndGivesTheConsoleBack) {
     start(GetParam().environment);
     ASSERT_TRUE(session->waitForLine(1, GetParam().line)) << session->text();
-    EXPECT_EQ(session->line(2), "");
+    EXPECT_EQ(session->line(2), GetParam().reason);
+    EXPECT_EQ(session->line(3), "");
     EXPECT_FALSE(session->exitState().ended) << "waits for a key";
     session->sendText("k");
-    expectEndedAndGivenBack({GetParam().line});
+    expectEndedAndGivenBack(*GetParam().reason
+                                ? std::vector<std::string>{GetParam().line, GetParam().reason}
+                                : std::vector<std::string>{GetParam().line});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, WindowsStartUpFailureTest,
     ::testing::Values(
-        StartUpFailure{"open", "PCIACCESS_EMU_FAIL=open", "", "Cannot Open Selected Device"},
-        StartUpFailure{"map", "PCIACCESS_EMU_FAIL=map", "", "Cannot Map Memory"},
-        StartUpFailure{"noLibrary", "", "none", "InitPcieDllAccess failed - invalid dll handle"},
+        StartUpFailure{"open", "PCIACCESS_EMU_FAIL=open", "", "Cannot Open Selected Device",
+                       "failure injected by PCIACCESS_EMU_FAIL=open"},
+        StartUpFailure{"map", "PCIACCESS_EMU_FAIL=map", "", "Cannot Map Memory",
+                       "failure injected by PCIACCESS_EMU_FAIL=map"},
+        StartUpFailure{"noLibrary", "", "none", "InitPcieDllAccess failed - invalid dll handle",
+                       ""},
         StartUpFailure{"withoutMUnmap", "", "without_MUnmap",
-                       "InitPcieDllAccess failed - at least a function pointer is null"},
-        StartUpFailure{"withoutReadB", "", "without_ReadB", "Cannot Open Selected Device"}),
+                       "InitPcieDllAccess failed - at least a function pointer is null", ""},
+        StartUpFailure{"withoutReadB", "", "without_ReadB", "Cannot Open Selected Device", ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // The library in a folder on the search path, none beside the tool: it is not loaded.

@@ -272,7 +272,7 @@ TEST_F(EmulatorTest, FailuresGoToTheLogInTheWorkingDirectoryAndNeverToTheTermina
     EXPECT_NE(logged[1].find(" ReadB: no board is open"), std::string::npos) << logged[1];
 }
 
-TEST(LibraryExportsTest, ExactlyTheFifteenEntryPointsAreExported) {
+TEST(LibraryExportsTest, ExactlyTheEntryPointsAndTheFailureReasonAreExported) {
     const std::set<std::string> entryPoints = {"InitPCIAccess",
                                                "Close",
                                                "ReadDW",
@@ -287,7 +287,8 @@ TEST(LibraryExportsTest, ExactlyTheFifteenEntryPointsAreExported) {
                                                "ReleaseMemory",
                                                "ReadWriteConfigSpace",
                                                "Mmap",
-                                               "MUnmap"};
+                                               "MUnmap",
+                                               "LastFailureReason"};
     for (const std::string& name : entryPoints)
         EXPECT_NE(builtLibraryEntry(name.c_str()), nullptr) << name;
     EXPECT_EQ(builtLibraryExports(), entryPoints);

@@ -286,6 +286,94 @@ TEST_F(SysfsTest, ShortConfigurationReadHintsAtPermissions) {
         << logText();
 }
 
+// What an ordinary user meets on a board without the udev rule: each refusal names the file
+// and the right it lacks and says where the right comes from, in the log and in the reason
+// the library gives the tool. The files are the kernel's modes as an ordinary user sees them.
+struct RefusedRight {
+    const char* name;
+    bool enabled;
+    const char* readOnlyFile;  // made read-only, as root's files are to an ordinary user
+    int32_t (*attempt)();      // the first call that fails
+    const char* reason;        // {board}: the board's directory
+};
+
+void PrintTo(const RefusedRight& refused, std::ostream* out) {
+    *out << refused.name;
+}
+
+class SysfsRefusedRightTest : public SysfsTest,
+                              public ::testing::WithParamInterface<RefusedRight> {};
+
+TEST_P(SysfsRefusedRightTest, TheReasonNamesTheFileTheRightAndTheRule) {
+    const RefusedRight& c = GetParam();
+    FakeDevice board{"0000:03:00.0"};
+    board.enabled = c.enabled;
+    add(board);
+    const std::string directory = devicePath(board.address);
+    for (const char* file : {"enable", c.readOnlyFile})
+        ASSERT_EQ(chmod((directory + "/" + file).c_str(), 0444), 0) << file;
+    for (const std::string& path : {root.path, logDir.path})
+        ASSERT_EQ(chmod(path.c_str(), 0777), 0);
+    std::string expected = c.reason;
+    expected.replace(expected.find("{board}"), 7, directory);
+    // As root every file may be written, so the calls run as an ordinary user.
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && setuid(65534) != 0) _exit(2);
+            const int32_t result = c.attempt();
+            char reason[512];
+            LastFailureReason(reason, sizeof reason);
+            std::fprintf(stderr, "%d: %s\n", result, reason);
+            _exit(result == -1 && reason == expected && logSays(expected) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+int32_t openBoard() {
+    return InitPCIAccess(Vendor, Device, 0);
+}
+
+int32_t openAndMap() {
+    void* address = nullptr;
+    return openBoard() == 0 ? Mmap(&address, 0, 0) : 0;
+}
+
+int32_t openAndWriteConfig() {
+    uint8_t line = 0x0B;
+    return openBoard() == 0 ? ReadWriteConfigSpace(&line, 1, 0x3C, 0) : 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, SysfsRefusedRightTest,
+    ::testing::Values(
+        RefusedRight{"disabledBoard", false, "enable", openBoard,
+                     "the board {board} is disabled and cannot be enabled: Permission denied "
+                     "(writing its enable file needs root; the udev rule 60-rxlog.rules enables "
+                     "the board)"},
+        RefusedRight{"bar", true, "resource0", openAndMap,
+                     "no read and write right on {board}/resource0: run as root, or join the "
+                     "group rxlog of the udev rule 60-rxlog.rules"},
+        RefusedRight{"configWrite", true, "config", openAndWriteConfig,
+                     "no write right on {board}/config: run as root, or join the group rxlog of "
+                     "the udev rule 60-rxlog.rules"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The reason is the last call's: a call that succeeds has none, and a short buffer gets the
+// reason's start while the length returned is the whole reason's.
+TEST_F(SysfsTest, TheReasonIsTheLastCallsAndFitsTheBufferItIsGiven) {
+    EXPECT_EQ(InitPCIAccess(Vendor, Device, 0), -1);
+    const std::string expected =
+        "no PCI device with vendor 1172 and device 5680 under " + root.path + "/bus/pci/devices";
+    char start[11];
+    EXPECT_EQ(LastFailureReason(start, sizeof start), static_cast<int32_t>(expected.size()));
+    EXPECT_STREQ(start, "no PCI dev");
+    EXPECT_EQ(LastFailureReason(nullptr, 0), static_cast<int32_t>(expected.size()));
+    add({"0000:03:00.0"});
+    ASSERT_EQ(init(), 0);
+    EXPECT_EQ(LastFailureReason(start, sizeof start), 0);
+    EXPECT_STREQ(start, "");
+}
+
 TEST_F(SysfsTest, CloseReleasesEverythingAndTheBoardOpensAgain) {
     add({"0000:03:00.0"});
     for (int round = 0; round < 2; ++round) {

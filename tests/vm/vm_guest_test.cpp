@@ -324,7 +324,8 @@ TEST_F(GuestLibraryTest, UnprivilegedUserIsRefusedAndToldWhy) {
         0);
     EXPECT_TRUE(logSays("InitPCIAccess: the board " + devicePath(0) +
                         " is disabled and cannot be enabled: Permission denied (writing its "
-                        "enable file needs root)"))
+                        "enable file needs root; the udev rule 60-rxlog.rules enables the "
+                        "board)"))
         << log();
     EXPECT_EQ(enableState(0), "0\n");
 
@@ -342,8 +343,9 @@ TEST_F(GuestLibraryTest, UnprivilegedUserIsRefusedAndToldWhy) {
     });
     ASSERT_TRUE(writeSysfs(devicePath(1) + "/enable", "0"));
     EXPECT_EQ(refusals, 6) << "1: not opened, 2: mapped, 4: configuration read\n" << log();
-    EXPECT_TRUE(logSays("Mmap: cannot open " + devicePath(1) +
-                        "/resource2: Permission denied (mapping a BAR needs root)"))
+    EXPECT_TRUE(logSays("Mmap: no read and write right on " + devicePath(1) +
+                        "/resource2: run as root, or join the group rxlog of the udev rule "
+                        "60-rxlog.rules"))
         << log();
     EXPECT_TRUE(logSays("ReadWriteConfigSpace: read 64 of 256 bytes at offset 0000h of " +
                         devicePath(1) + "/config (beyond byte 64 only root may read)"))
