@@ -287,7 +287,8 @@ bool accessMemory(uint32_t offset, int width, uint32_t& value, bool write) {
 }
 
 std::string shortHint(bool write, uint32_t end) {
-    if (!write && end > UnprivilegedConfigBytes) return " (beyond byte 64 only root may read)";
+    if (!write && end > UnprivilegedConfigBytes)
+        return " (beyond byte 64 only root may read or write)";
     return "";
 }
 
@@ -305,8 +306,32 @@ std::string configFailure(const std::string& path, bool write, uint32_t length, 
     return what + why + shortHint(write, offset + length);
 }
 
+// Whether this process reads configuration space beyond the first 64 bytes: the kernel gives
+// the rest to root (CAP_SYS_ADMIN) only, and reads it as the end of the file for others.
+bool readsBeyondHeader(const std::string& path) {
+    uint8_t byte = 0;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool read = pread(fd, &byte, 1, UnprivilegedConfigBytes) == 1;
+    close(fd);
+    return read;
+}
+
+// A write beyond byte 64 by a process that could not read those bytes is refused, although
+// the file's permissions allow it: the bytes it would write there were never read from the
+// board (the image read at start-up holds zeros there), and writing them would wipe the
+// board's capabilities. Without root, configuration space is the first 64 bytes both ways.
+bool writeReachesUnreadBytes(const std::string& path, uint32_t length, uint32_t offset) {
+    if (uint64_t{offset} + length <= UnprivilegedConfigBytes || readsBeyondHeader(path))
+        return false;
+    accessLogFailure("wrote nothing at offset " + logHex(offset) + "h of " + path +
+                     ": beyond byte 64 only root may read or write");
+    return true;
+}
+
 bool transferConfig(uint8_t* buffer, uint32_t length, uint32_t offset, bool write) {
     std::string path = boardPath + "/config";
+    if (write && writeReachesUnreadBytes(path, length, offset)) return false;
     int fd = open(path.c_str(), (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
     ssize_t done = -1;
     if (fd >= 0) {

@@ -185,7 +185,7 @@ TEST_F(DumpScreenTest, ConfigSpaceDumpShowsWhatCouldBeReadAndWhyTheRestIsMissing
     fakeBoard.configReadable = 64;
     fakeBoard.reason =
         "read 64 of 256 bytes at offset 0000h of /sys/bus/pci/devices/0000:03:00.0"
-        "/config (beyond byte 64 only root may read)";
+        "/config (beyond byte 64 only root may read or write)";
     headlessType("Q", 20);
     ConfigSpaceDump();
     EXPECT_EQ(headlessText(5, 1, 12), "00  FF FE FD");

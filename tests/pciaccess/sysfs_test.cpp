@@ -282,7 +282,8 @@ TEST_F(SysfsTest, ShortConfigurationReadHintsAtPermissions) {
     ASSERT_EQ(init(), 0);
     uint8_t config[256];
     EXPECT_EQ(ReadWriteConfigSpace(config, 256, 0, -1), -1);
-    EXPECT_TRUE(logSays("read 64 of 256 bytes") && logSays("beyond byte 64 only root may read"))
+    EXPECT_TRUE(logSays("read 64 of 256 bytes") &&
+                logSays("beyond byte 64 only root may read or write"))
         << logText();
 }
 
@@ -372,6 +373,26 @@ TEST_F(SysfsTest, TheReasonIsTheLastCallsAndFitsTheBufferItIsGiven) {
     ASSERT_EQ(init(), 0);
     EXPECT_EQ(LastFailureReason(start, sizeof start), 0);
     EXPECT_STREQ(start, "");
+}
+
+// Where the kernel gives this process only the first 64 bytes (it is not root), a write
+// beyond them is refused whole: the image it would come from holds zeros there, not the
+// board's bytes. Within the first 64 bytes the write goes through.
+TEST_F(SysfsTest, WriteBeyondTheBytesThisProcessCanReadIsRefusedWhole) {
+    FakeDevice board{"0000:03:00.0"};
+    board.configBytes = 64;
+    add(board);
+    ASSERT_EQ(init(), 0);
+    const std::string config = devicePath(board.address) + "/config";
+    uint8_t image[256] = {};
+    EXPECT_EQ(ReadWriteConfigSpace(image, 256, 0, 0), -1);
+    EXPECT_EQ(readWholeFile(config), configBytes(board)) << "nothing written";
+    EXPECT_TRUE(logSays("wrote nothing at offset 0000h of " + config +
+                        ": beyond byte 64 only root may read or write"))
+        << logText();
+    uint8_t line[2] = {0x0B, 0x01};
+    EXPECT_EQ(ReadWriteConfigSpace(line, 2, 0x3E, 0), 0);
+    EXPECT_EQ(readWholeFile(config).substr(0x3E), "\x0B\x01");
 }
 
 TEST_F(SysfsTest, CloseReleasesEverythingAndTheBoardOpensAgain) {

@@ -348,7 +348,7 @@ TEST_F(GuestLibraryTest, UnprivilegedUserIsRefusedAndToldWhy) {
                         "60-rxlog.rules"))
         << log();
     EXPECT_TRUE(logSays("ReadWriteConfigSpace: read 64 of 256 bytes at offset 0000h of " +
-                        devicePath(1) + "/config (beyond byte 64 only root may read)"))
+                        devicePath(1) + "/config (beyond byte 64 only root may read or write)"))
         << log();
 }
 
