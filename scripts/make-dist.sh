@@ -18,6 +18,22 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 umask 022
 
+# The same builds give the same archives, byte for byte: every date in them (the files' times,
+# the stamp strip writes into a Windows program's header) is the last commit's, or
+# SOURCE_DATE_EPOCH when set (outside a git checkout 2 January 1980: a zip holds no earlier
+# date), and the archives list their files in name order.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null ||
+    echo 315619200)}
+export SOURCE_DATE_EPOCH
+
+# packZip <archive name>: the folder of that name in $stage into $into/<name>.zip.
+packZip() {
+    find "$stage/$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+    (cd "$stage" && find "$1" -type f | LC_ALL=C sort >"$1.list")
+    rm -f "$into/$1.zip"
+    (cd "$stage" && cmake -E tar cf "$into/$1.zip" --format=zip --files-from="$1.list")
+}
+
 pages=(rxlog boardtool rxlogctl)
 command -v groff >/dev/null || {
     echo "make-dist.sh: groff is needed for the manual pages' text (Debian package groff-base)" >&2
@@ -48,8 +64,7 @@ windows() {
     for page in "${pages[@]}"; do
         pageText "$page" | sed 's/$/\r/' >"$folder/doc/$page.txt"
     done
-    rm -f "$into/$1.zip"
-    (cd "$stage" && cmake -E tar cf "$into/$1.zip" --format=zip "$1")
+    packZip "$1"
 }
 
 windows rxlog-windows-x64 "$3" x86_64-w64-mingw32-strip "64-bit (x64)"
@@ -66,6 +81,6 @@ mkdir -p "$folder/man"
 for page in "${pages[@]}"; do
     cp "$here/dist/man/$page.1" "$folder/man/"
 done
-tar -C "$stage" --owner=0 --group=0 --mode=go-w --sort=name -czf \
-    "$into/rxlog-linux-x86_64.tar.gz" rxlog-linux-x86_64
+tar -C "$stage" --owner=0 --group=0 --numeric-owner --mode=go-w --sort=name \
+    --mtime="@$SOURCE_DATE_EPOCH" -cf - rxlog-linux-x86_64 | gzip -n >"$into/rxlog-linux-x86_64.tar.gz"
 ls -l "$into"
