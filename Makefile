@@ -101,8 +101,10 @@ windows-test: dist build/dev/build.ninja
 	tests/vm/run-x86.sh build/vm 'JOBS=$(JOBS) scripts/windows-x86-test.sh'
 
 # The release archives in build/dist (scripts/make-dist.sh): rxlog-windows-x64.zip and
-# rxlog-windows-x86.zip (the three programs, our emulator DLL in emulator\, README.txt) and
-# rxlog-linux-x86_64.tar.gz (the programs and libPCIAccessDll.so of the run build, README.txt).
+# rxlog-windows-x86.zip (the three programs, our emulator DLL in emulator\, README.txt, the
+# manual pages as text in doc\) and rxlog-linux-x86_64.tar.gz (the programs and
+# libPCIAccessDll.so of the run build, README.txt, the udev rule, rxlogctl's bash completion,
+# the manual pages in man/).
 dist: windows build/run/build.ninja
 	$(CMAKE) --build --preset run --target rxlog boardtool rxlogctl PCIAccessDll -j $(JOBS)
 	scripts/make-dist.sh build/dist build/run build/windows-x64 build/windows-x86

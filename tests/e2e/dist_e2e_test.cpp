@@ -6,6 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/rxlog_fixture.h"
 #include "tests/e2e/tmux_session.h"
@@ -20,8 +24,16 @@ const std::string Wine = WINE_SCRIPT;
 struct Archive {
     const char* name;
     const char* unpack;  // the command that unpacks it into the current directory
+    const char* list;    // the command that lists its entries, one a line
     bool windows;
+    // What it ships beside the programs and README.txt, as paths below its top folder.
+    std::vector<std::string> documents;
 };
+
+const std::vector<std::string> LinuxDocuments{"60-rxlog.rules", "rxlogctl.bash", "man/rxlog.1",
+                                              "man/boardtool.1", "man/rxlogctl.1"};
+const std::vector<std::string> WindowsDocuments{"doc/rxlog.txt", "doc/boardtool.txt",
+                                                "doc/rxlogctl.txt"};
 
 void PrintTo(const Archive& archive, std::ostream* out) {
     *out << archive.name;
@@ -31,7 +43,7 @@ class DistTest : public ::testing::TestWithParam<Archive> {
   protected:
     void SetUp() override {
         scratch = makeTestDirectory();
-        const std::string archive = std::string(DIST_DIR) + "/" + GetParam().name;
+        archive = std::string(DIST_DIR) + "/" + GetParam().name;
         ASSERT_TRUE(fs::exists(archive)) << archive << " is missing: make dist";
         ASSERT_EQ(std::system(("cd " + shellQuote(scratch) + " && " + GetParam().unpack + " " +
                                shellQuote(archive))
@@ -41,9 +53,57 @@ class DistTest : public ::testing::TestWithParam<Archive> {
     }
     void TearDown() override { fs::remove_all(scratch); }
 
+    std::string archive;
     std::string scratch;
     std::string folder;  // the archive's top folder
 };
+
+// The archive's entries as its own listing names them, folders without their final slash.
+std::set<std::string> listedEntries(const std::string& listCommand, const std::string& archive,
+                                    const std::string& into) {
+    const std::string listing = into + "/listing.txt";
+    if (std::system(
+            (listCommand + " " + shellQuote(archive) + " >" + shellQuote(listing)).c_str()) != 0)
+        return {};
+    std::set<std::string> entries;
+    std::istringstream lines(readFile(listing));
+    for (std::string line; std::getline(lines, line);) {
+        while (!line.empty() && line.back() == '/')
+            line.pop_back();
+        entries.insert(line);
+    }
+    return entries;
+}
+
+TEST_P(DistTest, ArchiveListsTheManualPagesTheUdevRuleAndTheCompletion) {
+    const std::set<std::string> entries = listedEntries(GetParam().list, archive, scratch);
+    ASSERT_FALSE(entries.empty()) << "cannot list " << archive;
+    const std::string top = fs::path(folder).filename().string();
+    for (const std::string& document : GetParam().documents)
+        EXPECT_EQ(entries.count(top + "/" + document), 1u) << document << " is not in " << archive;
+}
+
+// The Linux archive's pages are man pages and its completion registers itself; the Windows
+// archives' pages are plain text for Notepad: CRLF line ends, no overstrike (backspaces) and
+// no terminal escape sequences.
+TEST_P(DistTest, ShippedDocumentsAreReadyToUse) {
+    for (const std::string& document : GetParam().documents) {
+        const std::string text = readFile(folder + "/" + document);
+        ASSERT_FALSE(text.empty()) << document;
+        if (GetParam().windows) {
+            EXPECT_NE(text.find("\r\nNAME\r\n"), std::string::npos) << document;
+            EXPECT_EQ(text.find_first_of("\b\x1b"), std::string::npos) << document;
+            for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+                ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << document << ": a bare LF at " << at;
+        } else if (fs::path(document).extension() == ".1") {
+            EXPECT_EQ(text.rfind(".TH ", 0), 0u) << document;
+        }
+    }
+    if (!GetParam().windows) {
+        EXPECT_NE(readFile(folder + "/rxlogctl.bash").find("complete -F _rxlogctl rxlogctl"),
+                  std::string::npos);
+    }
+}
 
 TEST_P(DistTest, UnpackedToolStartsToTheMenuAndQuits) {
     std::string command;
@@ -83,9 +143,12 @@ TEST_P(DistTest, UnpackedToolStartsToTheMenuAndQuits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Archives, DistTest,
-    ::testing::Values(Archive{"rxlog-linux-x86_64.tar.gz", "tar xzf", false},
-                      Archive{"rxlog-windows-x64.zip", CMAKE_COMMAND " -E tar xf", true},
-                      Archive{"rxlog-windows-x86.zip", CMAKE_COMMAND " -E tar xf", true}),
+    ::testing::Values(Archive{"rxlog-linux-x86_64.tar.gz", "tar xzf", "tar tzf", false,
+                              LinuxDocuments},
+                      Archive{"rxlog-windows-x64.zip", CMAKE_COMMAND " -E tar xf",
+                              CMAKE_COMMAND " -E tar tf", true, WindowsDocuments},
+                      Archive{"rxlog-windows-x86.zip", CMAKE_COMMAND " -E tar xf",
+                              CMAKE_COMMAND " -E tar tf", true, WindowsDocuments}),
     [](const auto& param) {
         std::string name = param.param.name;
         name = name.substr(0, name.find('.'));
