@@ -5,7 +5,7 @@ CMAKE ?= cmake
 CTEST ?= ctest
 JOBS ?= $(shell nproc)
 
-.PHONY: run test packages unit-test vm-test asan-test valgrind-test cross-check windows \
+.PHONY: run test check packages linux-test vm-test asan-test valgrind-test cross-check windows \
 	windows-test dist dist-test bench bench-windows vm-bench fuzz fuzz-smoke fuzz-targets format clean
 
 build/run/build.ninja:
@@ -32,13 +32,21 @@ run: build/run/build.ninja
 # refuse a library that other accounts could replace, and the tests load the built one.
 test:
 	scripts/install-packages.sh
-	umask 022 && $(MAKE) unit-test vm-test asan-test valgrind-test fuzz-smoke cross-check \
+	umask 022 && $(MAKE) linux-test vm-test asan-test valgrind-test fuzz-smoke cross-check \
 	    windows-test dist-test
 
 packages:
 	scripts/install-packages.sh
 
-unit-test: build/dev/build.ninja
+# The contributor's loop: the dev build and its unit tests alone (label unit: no terminal,
+# virtual machine, Wine or fresh clone), well under two minutes after a one-file change.
+check: build/dev/build.ninja
+	$(CMAKE) --build --preset dev -j $(JOBS)
+	$(CTEST) --preset unit -j $(JOBS)
+
+# Every test of the Linux dev build: unit, end-to-end in tmux (e2e) and slow (the fresh clone
+# built with the test packages hidden).
+linux-test: build/dev/build.ninja
 	$(CMAKE) --build --preset dev -j $(JOBS)
 	$(CTEST) --preset dev -j $(JOBS)
 
