@@ -1,10 +1,10 @@
 #include "app/log_file.h"
 
 #include "app/rx_window.h"
-#include "toolkit/console/file_replace.h"
-#include "toolkit/console/file_system.h"
-#include "toolkit/console/program_directory.h"
 #include "toolkit/console/screen_helpers.h"
+#include "toolkit/files/file_replace.h"
+#include "toolkit/files/file_system.h"
+#include "toolkit/files/program_directory.h"
 
 std::string LogHeader(const std::tm& localTime, uint16_t countWord) {
     char stamp[32];

@@ -4,7 +4,7 @@
 #include "app/rx_window.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
-#include "toolkit/console/text_viewer.h"
+#include "toolkit/viewer/text_viewer.h"
 
 std::string baudText = "???";
 

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "board/board_open.h"
-#include "toolkit/console/file_system.h"
-#include "toolkit/console/program_arguments.h"
+#include "toolkit/files/file_system.h"
+#include "toolkit/files/program_arguments.h"
 
 namespace {
 

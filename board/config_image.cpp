@@ -5,10 +5,10 @@
 #include "board/access_binding.h"
 #include "board/board_memory.h"
 #include "board/board_open.h"
-#include "toolkit/console/file_replace.h"
-#include "toolkit/console/file_system.h"
-#include "toolkit/console/program_directory.h"
 #include "toolkit/console/screen_helpers.h"
+#include "toolkit/files/file_replace.h"
+#include "toolkit/files/file_system.h"
+#include "toolkit/files/program_directory.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "board/access_binding.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
-#include "toolkit/console/memory_window.h"
 #include "toolkit/numbers/number_format.h"
+#include "toolkit/widgets/memory_window.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "board/library_loader.h"
 #include "board/library_trust.h"
-#include "toolkit/console/program_directory.h"
+#include "toolkit/files/program_directory.h"
 
 namespace {
 

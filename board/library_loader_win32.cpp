@@ -9,9 +9,9 @@
 
 #include "board/library_loader.h"
 #include "board/library_trust.h"
-#include "toolkit/console/file_system.h"
-#include "toolkit/console/program_directory.h"
-#include "toolkit/console/win32_text.h"
+#include "toolkit/files/file_system.h"
+#include "toolkit/files/program_directory.h"
+#include "toolkit/text/win32_text.h"
 
 namespace {
 

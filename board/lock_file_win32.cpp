@@ -6,8 +6,8 @@
 #include <sddl.h>
 
 #include "board/lock_file.h"
-#include "toolkit/console/file_system.h"
-#include "toolkit/console/win32_text.h"
+#include "toolkit/files/file_system.h"
+#include "toolkit/text/win32_text.h"
 
 namespace {
 

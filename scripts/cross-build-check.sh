@@ -12,7 +12,8 @@ cmake --preset linux-aarch64 >/dev/null
 cmake --build --preset linux-aarch64 -j "${JOBS:-$(nproc)}"
 
 # What was built is code for the target.
-for program in rxlog boardtool libPCIAccessDll.so console_tests numbers_tests select_tests; do
+for program in rxlog boardtool libPCIAccessDll.so console_tests files_tests viewer_tests numbers_tests \
+    select_tests; do
     machine=$(LC_ALL=C readelf -h "build/linux-aarch64/bin/$program" | sed -n 's/^ *Machine: *//p')
     if [ "$machine" != "AArch64" ]; then
         echo "$program is built for '$machine', not AArch64" >&2

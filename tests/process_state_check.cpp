@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "toolkit/console/program_directory.h"
+#include "toolkit/files/program_directory.h"
 
 namespace {
 

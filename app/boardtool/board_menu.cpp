@@ -7,9 +7,9 @@
 #include "board/config_image.h"
 #include "board/dump_screens.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/file_system.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/console/screen_helpers.h"
+#include "toolkit/files/file_system.h"
 #include "toolkit/select/selector.h"
 
 namespace {

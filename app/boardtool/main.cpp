@@ -3,8 +3,8 @@
 #include "app/boardtool/board_menu.h"
 #include "board/board_open.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/program_directory.h"
 #include "toolkit/console/system_console.h"
+#include "toolkit/files/program_directory.h"
 
 int main() {
     SystemConsoleOpen("boardtool");

@@ -5,10 +5,10 @@
 #include "app/rxlogctl/json_text.h"
 #include "app/rxlogctl/save_file.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/file_replace.h"
-#include "toolkit/console/file_system.h"
-#include "toolkit/console/program_arguments.h"
-#include "toolkit/console/program_directory.h"
+#include "toolkit/files/file_replace.h"
+#include "toolkit/files/file_system.h"
+#include "toolkit/files/program_arguments.h"
+#include "toolkit/files/program_directory.h"
 
 namespace {
 

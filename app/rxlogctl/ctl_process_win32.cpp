@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "app/rxlogctl/ctl_process.h"
-#include "toolkit/console/file_system.h"
+#include "toolkit/files/file_system.h"
 
 namespace {
 

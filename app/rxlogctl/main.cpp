@@ -6,8 +6,8 @@
 #include "app/rxlogctl/ctl_process.h"
 #include "board/board_lock.h"
 #include "board/board_open.h"
-#include "toolkit/console/program_arguments.h"
-#include "toolkit/console/program_directory.h"
+#include "toolkit/files/program_arguments.h"
+#include "toolkit/files/program_directory.h"
 
 namespace {
 

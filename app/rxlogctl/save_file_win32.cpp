@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/rxlogctl/save_file.h"
-#include "toolkit/console/file_system.h"
-#include "toolkit/console/win32_text.h"
+#include "toolkit/files/file_system.h"
+#include "toolkit/text/win32_text.h"
 
 namespace {
 

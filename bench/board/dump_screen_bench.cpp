@@ -11,9 +11,9 @@
 
 #include "board/board_open.h"
 #include "board/dump_screens.h"
+#include "toolkit/console/backends/headless_console.h"
+#include "toolkit/console/backends/screen_render.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/headless_console.h"
-#include "toolkit/console/screen_render.h"
 
 namespace {
 

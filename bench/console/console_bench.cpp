@@ -11,12 +11,12 @@
 #include <string>
 #include <thread>
 
-#include "tests/console/pty_terminal.h"
+#include "tests/console/backends/pty_terminal.h"
+#include "toolkit/console/backends/headless_console.h"
+#include "toolkit/console/backends/screen_render.h"
+#include "toolkit/console/backends/terminal_console.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/headless_console.h"
 #include "toolkit/console/key_names.h"
-#include "toolkit/console/screen_render.h"
-#include "toolkit/console/terminal_console.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 
 #include "bench/console/bench_log.h"
 #include "tests/scratch_directory.h"
+#include "toolkit/console/backends/screen_render.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
-#include "toolkit/console/screen_render.h"
-#include "toolkit/console/text_viewer.h"
+#include "toolkit/viewer/text_viewer.h"
 
 namespace {
 

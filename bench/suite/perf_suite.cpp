@@ -32,7 +32,7 @@
 #include "bench/select/log_directory.h"
 #include "bench/suite/process_stats.h"
 #include "bench/suite/pty_child.h"
-#include "toolkit/console/program_directory.h"
+#include "toolkit/files/program_directory.h"
 #include "toolkit/select/name_list.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/console/pty_terminal.h"
+#include "tests/console/backends/pty_terminal.h"
 
 namespace {
 

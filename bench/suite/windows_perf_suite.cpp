@@ -23,13 +23,13 @@
 #include "bench/console/bench_log.h"
 #include "board/board_memory.h"
 #include "board/board_open.h"
+#include "toolkit/console/backends/headless_console.h"
+#include "toolkit/console/backends/win32_console.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/headless_console.h"
 #include "toolkit/console/key_names.h"
-#include "toolkit/console/program_directory.h"
 #include "toolkit/console/system_console.h"
-#include "toolkit/console/text_viewer.h"
-#include "toolkit/console/win32_console.h"
+#include "toolkit/files/program_directory.h"
+#include "toolkit/viewer/text_viewer.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "fuzz/console/utf8_model.h"
 #include "fuzz/fuzz_check.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/cp437.h"
-#include "toolkit/console/key_decoder.h"
+#include "toolkit/console/keys/key_decoder.h"
+#include "toolkit/text/cp437.h"
 
 namespace {
 

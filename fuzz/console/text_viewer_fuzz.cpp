@@ -33,11 +33,11 @@
 
 #include "fuzz/console/terminal_model.h"
 #include "fuzz/fuzz_check.h"
+#include "toolkit/console/backends/headless_console.h"
+#include "toolkit/console/backends/screen_render.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/headless_console.h"
 #include "toolkit/console/key_names.h"
-#include "toolkit/console/screen_render.h"
-#include "toolkit/console/text_viewer.h"
+#include "toolkit/viewer/text_viewer.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/numbers/number_model.h"
+#include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/headless_console.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/numbers/number_entry.h"
 

@@ -18,7 +18,7 @@
 #include "app/rx_window.h"
 #include "tests/app/save_log_fixture.h"
 #include "tests/board/emulated_board.h"
-#include "toolkit/console/headless_console.h"
+#include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/key_names.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "app/rx_window.h"
 #include "tests/app/save_log_fixture.h"
 #include "tests/board/emulated_board.h"
-#include "toolkit/console/file_system.h"
-#include "toolkit/console/headless_console.h"
+#include "toolkit/console/backends/headless_console.h"
+#include "toolkit/files/file_system.h"
 
 namespace {
 

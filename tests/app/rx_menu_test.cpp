@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "tests/board/emulated_board.h"
+#include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/headless_console.h"
 #include "toolkit/console/key_names.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "board/board_open.h"
-#include "toolkit/console/headless_console.h"
-#include "toolkit/console/program_directory.h"
+#include "toolkit/console/backends/headless_console.h"
+#include "toolkit/files/program_directory.h"
 
 namespace {
 

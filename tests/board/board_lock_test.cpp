@@ -17,8 +17,8 @@
 
 #include "board/board_open.h"
 #include "tests/board/emulated_board.h"
-#include "toolkit/console/headless_console.h"
-#include "toolkit/console/program_directory.h"
+#include "toolkit/console/backends/headless_console.h"
+#include "toolkit/files/program_directory.h"
 
 namespace {
 

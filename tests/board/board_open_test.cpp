@@ -10,9 +10,9 @@
 #include "board/access_binding.h"
 #include "board/board_memory.h"
 #include "tests/board/emulated_board.h"
+#include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/headless_console.h"
-#include "toolkit/console/program_directory.h"
+#include "toolkit/files/program_directory.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "board/board_open.h"
 #include "board/config_image.h"
 #include "tests/scratch_directory.h"
-#include "toolkit/console/headless_console.h"
-#include "toolkit/console/program_directory.h"
+#include "toolkit/console/backends/headless_console.h"
+#include "toolkit/files/program_directory.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "board/board_open.h"
 #include "tests/board/board_test_system.h"
 #include "tests/board/fake_board.h"
+#include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/headless_console.h"
-#include "toolkit/console/program_directory.h"
+#include "toolkit/files/program_directory.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "tests/board/fake_board.h"
+#include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/headless_console.h"
 #include "toolkit/console/key_names.h"
 
 namespace {

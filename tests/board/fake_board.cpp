@@ -5,7 +5,7 @@
 
 #include "board/access_binding.h"
 #include "board/board_memory.h"
-#include "toolkit/console/headless_console.h"
+#include "toolkit/console/backends/headless_console.h"
 
 FakeBoard fakeBoard;
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "toolkit/console/headless_console.h"
+#include "toolkit/console/backends/headless_console.h"
 
 namespace {
 

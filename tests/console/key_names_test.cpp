@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/headless_console.h"
 
 namespace {
 

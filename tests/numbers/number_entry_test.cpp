@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/headless_console.h"
 
 namespace {
 

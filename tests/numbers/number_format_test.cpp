@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "toolkit/console/headless_console.h"
+#include "toolkit/console/backends/headless_console.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "tests/select/scratch_dir.h"
-#include "toolkit/console/file_system.h"
-#include "toolkit/console/headless_console.h"
-#include "toolkit/console/text_viewer.h"
-#include "toolkit/console/win32_text.h"
+#include "toolkit/console/backends/headless_console.h"
+#include "toolkit/files/file_system.h"
 #include "toolkit/select/dir_listing.h"
 #include "toolkit/select/name_list.h"
+#include "toolkit/text/win32_text.h"
+#include "toolkit/viewer/text_viewer.h"
 
 namespace {
 

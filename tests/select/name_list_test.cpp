@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "tests/select/scratch_dir.h"
+#include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/headless_console.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/select/text_fields.h"
 

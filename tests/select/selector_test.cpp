@@ -10,8 +10,8 @@
 #include <tuple>
 
 #include "tests/select/scratch_dir.h"
+#include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/console.h"
-#include "toolkit/console/headless_console.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/console/screen_helpers.h"
 #include "toolkit/select/dir_listing.h"

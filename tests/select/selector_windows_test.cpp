@@ -5,10 +5,10 @@
 #include <string>
 
 #include "tests/select/scratch_dir.h"
-#include "toolkit/console/file_system.h"
-#include "toolkit/console/headless_console.h"
+#include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/console/screen_helpers.h"
+#include "toolkit/files/file_system.h"
 #include "toolkit/select/selector.h"
 
 namespace {

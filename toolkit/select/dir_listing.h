@@ -4,7 +4,7 @@
 // attribute bits of a PC file system (file_system.h says how each system's entries get them).
 #include <string>
 
-#include "toolkit/console/file_system.h"
+#include "toolkit/files/file_system.h"
 
 // Delivers every entry of the current directory whose name matches pattern and whose
 // attributes all lie within mask. A directory that cannot be read delivers nothing.

@@ -11,8 +11,8 @@
 #include "app/rx_window.h"
 #include "tests/app/save_log_fixture.h"
 #include "tests/board/emulated_board.h"
-#include "toolkit/console/file_system.h"
-#include "toolkit/console/program_directory.h"
+#include "toolkit/files/file_system.h"
+#include "toolkit/files/program_directory.h"
 
 namespace {
 

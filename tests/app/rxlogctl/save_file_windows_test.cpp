@@ -12,7 +12,7 @@
 #include "app/rxlogctl/ctl_commands.h"
 #include "tests/app/rxlogctl/save_file_fixture.h"
 #include "tests/app/save_log_fixture.h"
-#include "toolkit/console/file_system.h"
+#include "toolkit/files/file_system.h"
 
 namespace {
 

@@ -1,0 +1,142 @@
+// The whole-file replace of the saves on Linux: after the rename the folder is synced too, so
+// a power cut right after a save keeps either the whole new file or the old one. The test
+// program puts its own fsync() in front of the system's, which writes down what each call
+// synced (and can fail the folder's), then lets the system do it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/scratch_directory.h"
+#include "toolkit/files/file_replace.h"
+#include "toolkit/files/file_system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What one fsync() call was given, and what the watched name held at that moment.
+struct Sync {
+    bool folder;
+    ino_t inode;
+    ino_t watchedInode;  // 0 when nothing was at the watched name
+};
+
+std::vector<Sync> syncs;
+std::string watched;
+int folderSyncError = 0;
+
+ino_t inodeAt(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    struct stat status {};
+    fstat(fd, &status);
+    const bool folder = S_ISDIR(status.st_mode);
+    syncs.push_back({folder, status.st_ino, watched.empty() ? 0 : inodeAt(watched)});
+    if (folder && folderSyncError != 0) {
+        errno = folderSyncError;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+namespace {
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class FileReplaceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = makeScratchDirectory("rxlog_replace_");
+        syncs.clear();
+        folderSyncError = 0;
+    }
+    void TearDown() override {
+        watched.clear();
+        fs::current_path(started);
+        fs::remove_all(folder);
+    }
+
+    fs::path started = fs::current_path();
+    fs::path folder;
+};
+
+// The new file is synced before it is put in place, and the folder after: by then the name
+// already holds the new file.
+TEST_F(FileReplaceTest, TheNewFileIsSyncedThenTheFolderAfterTheRename) {
+    const std::string path = (folder / "SerLog.txt").string();
+    std::ofstream(path) << "the previous log";
+    const ino_t previous = inodeAt(path);
+    watched = path;
+    ASSERT_EQ(ReplaceFileWhole(path, "the new log"), 0);
+    const ino_t replaced = inodeAt(path);
+    EXPECT_NE(replaced, previous);
+    EXPECT_EQ(fileBytes(path), "the new log");
+    ASSERT_EQ(syncs.size(), 2u);
+    EXPECT_FALSE(syncs[0].folder);
+    EXPECT_EQ(syncs[0].inode, replaced) << "the new file itself";
+    EXPECT_EQ(syncs[0].watchedInode, previous) << "before it is put in place";
+    EXPECT_TRUE(syncs[1].folder);
+    EXPECT_EQ(syncs[1].inode, inodeAt(folder.string()));
+    EXPECT_EQ(syncs[1].watchedInode, replaced) << "after the rename";
+}
+
+struct PlaceCase {
+    const char* name;
+    bool bareName;  // a name without a folder: the current directory holds it
+};
+
+class PutFileInPlaceTest : public FileReplaceTest,
+                           public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(PutFileInPlaceTest, SyncsTheFolderThatHoldsTheName) {
+    std::ofstream(folder / "new.tmp") << "new";
+    std::string from = (folder / "new.tmp").string();
+    std::string to = (folder / "image.img").string();
+    if (GetParam().bareName) {
+        fs::current_path(folder);
+        from = "new.tmp";
+        to = "image.img";
+    }
+    ASSERT_TRUE(PutFileInPlace(from, to));
+    ASSERT_EQ(syncs.size(), 1u);
+    EXPECT_TRUE(syncs[0].folder);
+    EXPECT_EQ(syncs[0].inode, inodeAt(folder.string()));
+    EXPECT_EQ(fileBytes(folder / "image.img"), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PutFileInPlaceTest,
+                         ::testing::Values(PlaceCase{"pathWithFolder", false},
+                                           PlaceCase{"bareName", true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A folder that could not be put on the disk fails the save with the system's reason; a file
+// system that cannot sync a folder at all (EINVAL) has done what it can.
+TEST_F(FileReplaceTest, AFolderSyncFailureFailsTheSave) {
+    const std::string path = (folder / "SerLog.txt").string();
+    folderSyncError = EIO;
+    EXPECT_EQ(ReplaceFileWhole(path, "new"), EIO);
+    EXPECT_EQ(FileNotSavedText("SerLog.txt", EIO), "SerLog.txt not saved: Input/output error");
+    folderSyncError = EINVAL;
+    EXPECT_EQ(ReplaceFileWhole(path, "newer"), 0);
+    EXPECT_EQ(fileBytes(path), "newer");
+}
+
+}  // namespace

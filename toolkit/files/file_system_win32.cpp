@@ -1,0 +1,209 @@
+// The file system on Windows, through the wide-character API. Entries carry their own
+// attribute bits (read-only 1, hidden 2, system 4, directory 16, archive 32), the same bits
+// the PC's listing reports; "." and ".." come as the system lists them, so a drive's root
+// has neither. Paths have drive letters and backslashes.
+#include <windows.h>
+// after windows.h
+#include <bcrypt.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "toolkit/files/file_system.h"
+#include "toolkit/text/win32_text.h"
+
+const char PathSeparator = '\\';
+
+namespace {
+
+constexpr DWORD PcAttributeBits = 0x3F;
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE handleOf(FileHandle file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+FileHandle fileOf(HANDLE handle) {
+    return handle == INVALID_HANDLE_VALUE ? NoFile : reinterpret_cast<FileHandle>(handle);
+}
+
+// The result of a call that fills a buffer of the size it is given and tells the size it
+// needs when that is too small.
+template <typename Call>
+std::wstring sizedText(Call call) {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        DWORD length = call(buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return {};
+        if (length < buffer.size()) return std::wstring(buffer.data(), length);
+        buffer.resize(length + 1);
+    }
+}
+
+// A path as the tools spell it (win32_text.h).
+std::string narrowPath(const std::wstring& path) {
+    std::string bytes;
+    NarrowPath(path, bytes);
+    return bytes;
+}
+
+std::string entryName(const WIN32_FIND_DATAW& entry) {
+    std::string name;
+    std::string shortName;
+    if (NarrowText(entry.cFileName, name) || entry.cAlternateFileName[0] == 0) return name;
+    return NarrowText(entry.cAlternateFileName, shortName) ? shortName : name;
+}
+
+// The listing pattern for every entry of directory.
+std::wstring everyEntryOf(const std::string& directory) {
+    bool separated = !directory.empty() && (directory.back() == '\\' || directory.back() == ':');
+    return WideText(separated ? directory + "*" : directory + "\\*");
+}
+
+FileHandle openFile(const std::string& name, DWORD access, DWORD share, DWORD disposition) {
+    return fileOf(CreateFileW(WideText(name).c_str(), access, share, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+}  // namespace
+
+std::string ExecutableDirectory() {
+    std::wstring exe = sizedText([](wchar_t* buffer, DWORD size) {
+        DWORD length = GetModuleFileNameW(nullptr, buffer, size);
+        return length == size ? 2 * size : length;  // cut short: ask for more
+    });
+    size_t separator = exe.rfind(L'\\');
+    return separator == std::wstring::npos ? std::string() : narrowPath(exe.substr(0, separator));
+}
+
+// Up to and with the first backslash; a network path ("\\server\share") has it among its
+// first two characters and no drive root.
+std::string RootOfDirectory(const std::string& directory) {
+    size_t index = directory.find('\\');
+    return index == std::string::npos || index < 2 ? std::string() : directory.substr(0, index + 1);
+}
+
+std::string DriveRoot(char letter) {
+    return std::string(1, letter) + ":\\";
+}
+
+std::string FullPath(const std::string& name) {
+    std::wstring wideName = WideText(name);
+    std::wstring full = sizedText([&](wchar_t* buffer, DWORD size) {
+        return GetFullPathNameW(wideName.c_str(), size, buffer, nullptr);
+    });
+    return full.empty() ? std::string() : narrowPath(full);
+}
+
+std::filesystem::path SystemPath(const std::string& name) {
+    return WideText(name);
+}
+
+std::string CurrentDirPath() {
+    return narrowPath(
+        sizedText([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); }));
+}
+
+bool ChangeDirectory(const std::string& path) {
+    return SetCurrentDirectoryW(WideText(path).c_str()) != 0;
+}
+
+bool MakeDirectory(const std::string& path) {
+    return CreateDirectoryW(WideText(path).c_str(), nullptr) != 0;
+}
+
+void ForEachDirEntry(const std::string& directory, const DirNameFilter& wanted,
+                     const DirEntryVisitor& visit) {
+    WIN32_FIND_DATAW entry;
+    HANDLE listing = FindFirstFileW(everyEntryOf(directory).c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = entryName(entry);
+        if (wanted(name) &&
+            !visit(name, static_cast<int>(entry.dwFileAttributes & PcAttributeBits)))
+            break;
+    } while (FindNextFileW(listing, &entry));
+    FindClose(listing);
+}
+
+FileHandle OpenFileForReading(const std::string& name) {
+    return openFile(name, GENERIC_READ, ShareAll, OPEN_EXISTING);
+}
+
+FileHandle OpenOrCreateFile(const std::string& name, bool writing) {
+    return openFile(name, GENERIC_READ | (writing ? GENERIC_WRITE : 0), FILE_SHARE_READ,
+                    OPEN_ALWAYS);
+}
+
+// CREATE_NEW refuses any name that exists, a symbolic link or junction included, and so
+// never writes through one.
+FileHandle CreateNewFile(const std::string& name) {
+    return openFile(name, GENERIC_WRITE, 0, CREATE_NEW);
+}
+
+bool NameTakenError(int error) {
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+int64_t ReadFromFile(FileHandle file, void* data, size_t size) {
+    DWORD got = 0;
+    DWORD wanted = static_cast<DWORD>(std::min<size_t>(size, MAXDWORD));
+    return ReadFile(handleOf(file), data, wanted, &got, nullptr) ? got : -1;
+}
+
+bool WriteToFile(FileHandle file, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        DWORD written = 0;
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, MAXDWORD));
+        if (!WriteFile(handleOf(file), bytes, chunk, &written, nullptr)) return false;
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool FlushFileToDisk(FileHandle file) {
+    return FlushFileBuffers(handleOf(file)) != 0;
+}
+
+bool CloseFile(FileHandle file) {
+    return CloseHandle(handleOf(file)) != 0;
+}
+
+bool PutFileInPlace(const std::string& from, const std::string& to) {
+    return MoveFileExW(WideText(from).c_str(), WideText(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool RemoveFile(const std::string& name) {
+    return DeleteFileW(WideText(name).c_str()) != 0;
+}
+
+bool SystemRandomBytes(void* data, size_t size) {
+    NTSTATUS status = BCryptGenRandom(nullptr, static_cast<PUCHAR>(data), static_cast<ULONG>(size),
+                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    if (status == 0) return true;
+    SetLastError(ERROR_GEN_FAILURE);
+    return false;
+}
+
+int LastFileError() {
+    return static_cast<int>(GetLastError());
+}
+
+std::string FileErrorText(int error) {
+    wchar_t* message = nullptr;
+    DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    std::wstring text =
+        length > 0 ? std::wstring(message, length) : L"error " + std::to_wstring(error);
+    LocalFree(message);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
+        text.pop_back();
+    std::string bytes;
+    NarrowText(text, bytes);
+    return bytes;
+}
