@@ -188,7 +188,8 @@ run_bench() {
     local save_runs='BM_SaveLog$|BM_SaveLogReadOut'
 
     mark "bench sysfs start"
-    stand_in root $first ./save_log_bench --real-board --benchmark_filter="$save_runs" --benchmark_color=false
+    stand_in root $first ./save_log_bench --real-board --benchmark_filter="$save_runs" \
+        --benchmark_color=false
     mark "bench sysfs exit $?"
     mark "bench emulator start"
     ./save_log_bench --benchmark_filter="$save_runs" --benchmark_color=false
