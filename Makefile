@@ -54,8 +54,8 @@ linux-test: build/dev/build.ninja
 # (Debian's kernel, fetched once into build/vm) with two stand-ins for the board
 # (tests/vm/vm-test.sh).
 vm-test: build/dev/build.ninja
-	$(CMAKE) --build --preset dev --target rxlog boardtool PCIAccessDll vm_guest_test \
-	    vm_host_test -j $(JOBS)
+	$(CMAKE) --build --preset dev --target rxlog boardtool rxlogctl PCIAccessDll \
+	    vm_guest_test vm_host_test -j $(JOBS)
 	tests/vm/vm-test.sh build/dev build/vm
 
 asan-test: build/asan/build.ninja

@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
 # Builds the guest's initial RAM file system (an uncompressed newc cpio archive, which the
 # kernel unpacks quickly even on an emulated processor): busybox with /init, the kernel modules
-# of MODULES (a folder of .ko files) in /modules when given, and the given files of
-# BIN_DIRECTORY in /opt/rxlog with the shared libraries they load copied under their own paths.
-# Debug information is stripped on the way.
+# of MODULES (a folder of .ko files) in /modules when given, each DATA file in /opt/rxlog as it
+# is, each host PROGRAM (of this machine's own system) under its own path, and the given files
+# of BIN_DIRECTORY in /opt/rxlog; the shared libraries the programs load are copied under their
+# own paths. A PROGRAM that is a symbolic link stays one, to the file it leads to, which comes
+# too. Debug information is stripped on the way.
 #
-#     make-initramfs.sh [--modules MODULES] OUTPUT INIT [BIN_DIRECTORY FILE...]
+#     make-initramfs.sh [--modules MODULES] [--data DATA]... [--host PROGRAM]...
+#         OUTPUT INIT [BIN_DIRECTORY FILE...]
 set -euo pipefail
 modules=
-if [ "${1:-}" = --modules ]; then
-    modules=$2
+data=()
+hosted=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --modules) modules=$2 ;;
+    --data) data+=("$2") ;;
+    --host) hosted+=("$2") ;;
+    *) break ;;
+    esac
     shift 2
-fi
+done
 output=$1
 init=$2
 bin=${3:-}
@@ -42,6 +52,10 @@ if [ -n "$modules" ]; then
     cp "$modules"/*.ko "$root/modules/" || fail "$modules holds no kernel modules"
 fi
 
+for file in ${data[@]+"${data[@]}"}; do
+    install -m 644 "$file" "$root/opt/rxlog/" || fail "cannot copy $file"
+done
+
 programs=()
 for program in "$@"; do
     programs+=("$bin/$program")
@@ -49,6 +63,14 @@ done
 for program in "${programs[@]}"; do
     [ -f "$program" ] || fail "$program is not built"
     strip --strip-debug -o "$root/opt/rxlog/$(basename "$program")" "$program"
+done
+for program in ${hosted[@]+"${hosted[@]}"}; do
+    real=$(readlink -f "$program")
+    [ -f "$real" ] || fail "$program is not on this machine"
+    mkdir -p "$root$(dirname "$program")" "$root$(dirname "$real")"
+    [ "$real" = "$program" ] || ln -sfn "$real" "$root$program"
+    strip --strip-debug -o "$root$real" "$real"
+    programs+=("$real")
 done
 
 # The libraries the programs need, found as the host's loader finds them.

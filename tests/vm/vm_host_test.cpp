@@ -1,10 +1,12 @@
-// rxlog, boardtool and the access library on a real Linux kernel with real PCI devices. The
-// guest (run-guest.sh, guest-init.sh) boots once for the whole program: it runs the library
-// checks of vm_guest_test, then rxlog and boardtool on its second serial port, which reaches a
-// terminal here (a tmux pane relaying a Unix socket) where this program types the keys and
-// reads the screens. What the guest stored this program finds in the BAR files of the
-// stand-ins (vm_layout.h), which it prepared before the boot. The run is recorded first; the
-// tests then check the record.
+// rxlog, boardtool, rxlogctl and the access library on a real Linux kernel with real PCI
+// devices. The guest (run-guest.sh, guest-init.sh) boots once for the whole program: as root it
+// runs the library checks of vm_guest_test, then rxlog and boardtool on its second serial port,
+// which reaches a terminal here (a tmux pane relaying a Unix socket) where this program types
+// the keys and reads the screens. Then the board's udev rule gives the stand-ins to the group
+// rxlog, and the tools run again as bench, a member, and as visitor, who is not: rxlogctl
+// without the terminal, the others on it. What the guest stored this program finds in the BAR
+// files of the stand-ins (vm_layout.h), which it prepared before the boot. The run is recorded
+// first; the tests then check the record.
 //
 // The environment names the guest: VM_KERNEL and VM_INITRD, VM_WORK (a directory for the
 // run's files) and VM_SECONDS (the guest's time limit).
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -80,7 +84,9 @@ void storeSetupBytes(std::string& bar) {
 
 // What the first stand-in's file must hold at the end: the prepared bytes, the stores of the
 // guest's library checks, rxlog's set-up bytes and what B 9600 and the menu pass after it
-// left in the register window, and nothing else.
+// left in the register window, and nothing else. bench's rxlog and rxlogctl store the same
+// set-up bytes again, and each save ends by storing the mode it read (32h) back in the data
+// byte with the mode register selected, which leaves the window as it was.
 std::string expectedFirstBar() {
     std::string bar = preparedBar(0);
     for (uint32_t i = 0; i < vm::StoreCount; ++i) {
@@ -96,13 +102,19 @@ std::string expectedFirstBar() {
     return bar;
 }
 
-// The second one: its mark, boardtool's set-up bytes and the bytes the host changed while
-// boardtool showed them.
-std::string expectedSecondBar() {
+// The second stand-in's prepared bytes with those the host changed while root's boardtool
+// showed them.
+std::string liveSecondBar() {
     std::string bar = preparedBar(1);
+    bar.replace(LiveOffset, LiveBytes.size(), LiveBytes);
+    return bar;
+}
+
+// The second one at the end: those, its mark and boardtool's set-up bytes.
+std::string expectedSecondBar() {
+    std::string bar = liveSecondBar();
     bar[vm::DeviceMarkOffset] = static_cast<char>(vm::DeviceMarks[1]);
     storeSetupBytes(bar);
-    bar.replace(LiveOffset, LiveBytes.size(), LiveBytes);
     return bar;
 }
 
@@ -162,6 +174,25 @@ struct GuestRun {
         std::vector<std::string> found = marks(prefix);
         return found.empty() ? "(none)" : found.front();
     }
+    // The bytes of the lines that start with "@@ " and prefix, in hexadecimal as od shows them.
+    std::string markedBytes(const std::string& prefix) const {
+        std::string bytes;
+        for (const std::string& line : marks(prefix)) {
+            std::istringstream digits(line);
+            for (unsigned value = 0; digits >> std::hex >> value;)
+                bytes += static_cast<char>(value);
+        }
+        return bytes;
+    }
+    // The terminal as named moment left it, one string a row.
+    std::vector<std::string> screenRows(const std::string& name) const {
+        std::vector<std::string> rows;
+        if (!screens.count(name)) return rows;
+        std::istringstream lines(screens.at(name));
+        for (std::string line; std::getline(lines, line);)
+            rows.push_back(line);
+        return rows;
+    }
 };
 
 // Boots the guest and drives it, recording as it goes; stops at the first step that fails.
@@ -175,7 +206,7 @@ class GuestDriver {
     void drive() {
         const Clock::time_point start = Clock::now();
         if (prepare() && startTerminal() && startGuest() && libraryChecks() && rxlog() &&
-            boardtool())
+            boardtool() && udev() && benchRxlog() && benchBoardtool() && visitorRxlog())
             expect(waitForMark("poweroff", ToolScreenMs) && waitForGuestEnd(10000),
                    "see the guest power off");
         run_.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -339,9 +370,19 @@ class GuestDriver {
             return false;
         recordScreen("rxlog after B 9600");
         terminal_->sendText("q");
-        if (!expect(waitForMark("rxlog exit", ToolScreenMs), "see rxlog end after Q")) return false;
-        run_.cursors["rxlog"] = settledCursor();
-        terminal_->sendKeys({"Enter"});  // the guest goes on
+        return toolEnded("rxlog", "Q");
+    }
+
+    // The tool whose marks are labelled label ended (after the key how): the terminal and the
+    // first stand-in's file as it left them are recorded (as "LABEL end"), then Enter lets
+    // the guest go on.
+    bool toolEnded(const std::string& label, const std::string& how) {
+        if (!expect(waitForMark(label + " exit", ToolScreenMs),
+                    "see " + label + " end after " + how))
+            return false;
+        run_.cursors[label] = settledCursor();
+        recordScreen(label + " end");
+        terminal_->sendKeys({"Enter"});
         return true;
     }
 
@@ -400,11 +441,55 @@ class GuestDriver {
             !backToMenu())
             return false;
         terminal_->sendText("Q");
-        if (!expect(waitForMark("boardtool exit", ToolScreenMs), "see boardtool end after Q"))
+        return toolEnded("boardtool", "Q");
+    }
+
+    bool udev() {
+        return expect(waitForMark("udev exit", ToolScreenMs), "see the guest's udev rule applied");
+    }
+
+    // rxlog as bench, a member of the group rxlog, on the first stand-in: its menu, S and Q.
+    // The menu waits for each key in turn, so S and Q may be typed together.
+    bool benchRxlog() {
+        if (!expect(waitForMark("bench rxlog start", ToolScreenMs), "see bench's rxlog start") ||
+            !expect(waitForScreen(1, "Q5V Rx Logging Menu") && waitForScreen(10, " <V> View Log"),
+                    "see bench's rxlog menu"))
             return false;
-        run_.cursors["boardtool"] = settledCursor();
-        terminal_->sendKeys({"Enter"});  // the guest goes on
-        return true;
+        recordScreen("bench rxlog menu");
+        terminal_->sendText("s");
+        terminal_->sendText("q");
+        return toolEnded("bench rxlog", "S and Q");
+    }
+
+    // boardtool as bench on the second stand-in (after bench's rxlogctl runs, which need no
+    // terminal): its memory dump.
+    bool benchBoardtool() {
+        if (!expect(waitForMark("bench boardtool start", ToolScreenMs),
+                    "see bench's boardtool start") ||
+            !expect(terminal_->waitForText(" <Q> Quit", ToolScreenMs),
+                    "see bench's boardtool menu"))
+            return false;
+        const std::string shown = liveSecondBar().substr(0, 256);
+        if (!openDump("d", "Bar Dump") ||
+            !expect(
+                recordGrid("bench memory", [&](const std::string& grid) { return grid == shown; }),
+                "see the second stand-in's bytes in bench's memory dump") ||
+            !backToMenu())
+            return false;
+        terminal_->sendText("Q");
+        return toolEnded("bench boardtool", "Q");
+    }
+
+    // rxlog as visitor, outside the group rxlog, on the first stand-in: its start-up failure,
+    // which a key ends.
+    bool visitorRxlog() {
+        if (!expect(waitForMark("visitor rxlog start", ToolScreenMs),
+                    "see visitor's rxlog start") ||
+            !expect(terminal_->waitForText("Cannot Map Memory", ToolScreenMs),
+                    "see visitor's rxlog fail to map the board's memory"))
+            return false;
+        terminal_->sendText("k");
+        return toolEnded("visitor rxlog", "a key");
     }
 
     GuestRun& run_;
@@ -555,9 +640,7 @@ TEST_F(VmTest, BoardtoolReadTheStandInsConfigurationImage) {
 TEST_F(VmTest, BoardtoolMemoryDumpShowsTheHostsBytesAndFollowsTheFile) {
     ASSERT_TRUE(run->grids.count("memory live")) << StoppedEarly;
     EXPECT_EQ(hexBytes(run->grids.at("memory")), hexBytes(preparedBar(1).substr(0, 256)));
-    std::string live = preparedBar(1).substr(0, 256);
-    live.replace(LiveOffset, LiveBytes.size(), LiveBytes);
-    EXPECT_EQ(hexBytes(run->grids.at("memory live")), hexBytes(live));
+    EXPECT_EQ(hexBytes(run->grids.at("memory live")), hexBytes(liveSecondBar().substr(0, 256)));
     EXPECT_NE(run->mark("boardtool ReadB-calls"), " 0") << "the dump reads through ReadB";
 }
 
@@ -575,6 +658,159 @@ TEST_F(VmTest, BoardtoolQuitClosesAndLeavesTheTerminalAsItWas) {
     ASSERT_TRUE(run->cursors.count("boardtool")) << StoppedEarly;
     EXPECT_TRUE(run->cursors.at("boardtool").visible);
     EXPECT_FALSE(run->cursors.at("boardtool").alternateScreen);
+}
+
+// The board's udev rule as shipped (the stand-ins' identifiers put in for the board's), run by
+// Debian's udev daemon after root's runs: the kernel had left each stand-in disabled with its
+// files root's alone; the rule gives the group rxlog read and write on BAR 2 and config and
+// enables the device.
+class VmUdevRuleTest : public VmTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VmUdevRuleTest, GaveTheGroupTheBarAndConfigFilesAndEnabledTheStandIn) {
+    const std::string device = std::string("udev ") + GetParam();
+    EXPECT_EQ(run->mark("udev exit"), " 0") << run->console;
+    EXPECT_EQ(run->mark(device + " enable-before"), " 0");
+    EXPECT_EQ(run->mark(device + " resource2-before"), " -rw------- root root");
+    EXPECT_EQ(run->mark(device + " config-before"), " -rw-r--r-- root root");
+    EXPECT_EQ(run->mark(device + " enable-after"), " 1");
+    EXPECT_EQ(run->mark(device + " resource2-after"), " -rw-rw---- root rxlog");
+    EXPECT_EQ(run->mark(device + " config-after"), " -rw-rw-r-- root rxlog");
+}
+
+INSTANTIATE_TEST_SUITE_P(StandIns, VmUdevRuleTest, ::testing::ValuesIn(vm::DeviceAddresses));
+
+// su gives each ordinary user the groups /etc/group lists them in, as a login does.
+TEST_F(VmTest, BenchIsInTheGroupRxlogAndVisitorIsNot) {
+    EXPECT_EQ(run->mark("account bench"),
+              " uid=1000(bench) gid=1000(bench) groups=999(rxlog),1000(bench)");
+    EXPECT_EQ(run->mark("account visitor"),
+              " uid=1001(visitor) gid=1001(visitor) groups=1001(visitor)");
+}
+
+// Each run of an ordinary user's finds the stand-in enabled by the rule and leaves it so: the
+// library, which cannot write enable without root, did not try.
+class VmUserRunTest : public VmTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VmUserRunTest, FoundTheStandInEnabledAndLeftItSo) {
+    const std::string label = GetParam();
+    EXPECT_EQ(run->mark(label + " enable-before"), " 1") << run->console;
+    EXPECT_EQ(run->mark(label + " enable-after"), " 1") << run->console;
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, VmUserRunTest,
+                         ::testing::Values("bench rxlog", "bench rxlogctl status",
+                                           "bench rxlogctl save", "bench boardtool",
+                                           "visitor rxlog", "visitor rxlogctl status"));
+
+// bench's runs that open the board end with status 0, the mapping released and the library
+// closed.
+class VmBenchRunTest : public VmTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VmBenchRunTest, OpenedMappedAndClosedTheBoard) {
+    const std::string label = GetParam();
+    EXPECT_EQ(run->mark(label + " exit"), " 0") << run->console;
+    const std::vector<std::string> trace = run->marks(label + " trace ");
+    ASSERT_GE(trace.size(), 4u) << run->console;
+    EXPECT_EQ(trace[0], "CALL InitPCIAccess 1172 5680 0 -> 0");
+    EXPECT_EQ(trace[1], "CALL Mmap * 0 0 -> 0");
+    EXPECT_EQ(trace[trace.size() - 2], "CALL MUnmap * -> 0");
+    EXPECT_EQ(trace.back(), "CALL Close -> 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bench, VmBenchRunTest,
+                         ::testing::Values("bench rxlog", "bench rxlogctl status",
+                                           "bench rxlogctl save", "bench boardtool"));
+
+// The data byte of the first stand-in's register window holds 32h, which root's B 9600 left
+// there: the menu and rxlogctl status read it as the mode and as both bytes of the counter.
+TEST_F(VmTest, BenchRxlogMenuAndRxlogctlStatusReadTheRegisterWindowThroughTheMapping) {
+    ASSERT_TRUE(run->screens.count("bench rxlog menu")) << StoppedEarly;
+    const std::string& screen = run->screens.at("bench rxlog menu");
+    EXPECT_NE(screen.find(" <M> Mode Register........: 32\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" <R> WrCnt -> RdCnt.......: 0/12850\n"), std::string::npos) << screen;
+    EXPECT_EQ(run->marks("bench rxlogctl status out "),
+              (std::vector<std::string>{"counter 0/12850", "mode 32"}));
+    EXPECT_TRUE(run->marks("bench rxlogctl status err ").empty()) << run->console;
+    ASSERT_TRUE(run->cursors.count("bench rxlog")) << StoppedEarly;
+    EXPECT_TRUE(run->cursors.at("bench rxlog").visible);
+    EXPECT_FALSE(run->cursors.at("bench rxlog").alternateScreen);
+}
+
+// The log saved by bench's rxlog (S) and by bench's rxlogctl save, in bench's folder beside
+// the tools. The save stores the copy command (01h) in the data byte and reads the counter's
+// two bytes and then the 8192 log bytes from it: in plain memory all of them are 01h, so the
+// counter word is 0101h.
+class VmBenchLogTest : public VmTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VmBenchLogTest, IsBenchsOwnWithItsHeaderLineAndTheLogBytes) {
+    const std::string label = GetParam();
+    EXPECT_EQ(run->mark(label + " owner"), " bench bench") << run->console;
+    const std::string file = run->markedBytes(label + " bytes");
+    ASSERT_EQ(file.size(), 8243u) << run->console;
+    const size_t headerEnd = file.find("\r\n") + 2;
+    EXPECT_TRUE(std::regex_match(file.substr(0, headerEnd),
+                                 std::regex("Serial Line Log [0-9]{2}-[0-9]{2}-[0-9]{4} "
+                                            "[0-9]{2}:[0-9]{2}:[0-9]{2} RdCnt=0/00257\r\n")))
+        << file.substr(0, headerEnd);
+    EXPECT_EQ(hexBytes(file.substr(headerEnd)), hexBytes(std::string(8192, '\x01')));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bench, VmBenchLogTest,
+                         ::testing::Values("bench rxlog SerLog.txt", "bench rxlogctl SerLog.txt"));
+
+TEST_F(VmTest, BenchRxlogctlSaveWritesNothingOnItsOutputs) {
+    EXPECT_TRUE(run->marks("bench rxlogctl save out ").empty()) << run->console;
+    EXPECT_TRUE(run->marks("bench rxlogctl save err ").empty()) << run->console;
+}
+
+TEST_F(VmTest, BenchBoardtoolMemoryDumpShowsTheHostsBytes) {
+    ASSERT_TRUE(run->grids.count("bench memory")) << StoppedEarly;
+    EXPECT_EQ(hexBytes(run->grids.at("bench memory")), hexBytes(liveSecondBar().substr(0, 256)));
+    EXPECT_NE(run->mark("bench boardtool ReadB-calls"), " 0") << "the dump reads through ReadB";
+}
+
+// visitor has the stand-in's files only as "other": the library finds and opens the device
+// but cannot open BAR 2.
+TEST_F(VmTest, VisitorRxlogCannotMapTheMemoryAndChangesNothing) {
+    ASSERT_TRUE(run->screens.count("visitor rxlog end")) << StoppedEarly;
+    const std::vector<std::string> rows = run->screenRows("visitor rxlog end");
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Cannot Map Memory"), rows.end())
+        << run->screens.at("visitor rxlog end");
+    EXPECT_NE(run->mark("visitor rxlog exit"), "(none)") << "a key ends it";
+    const std::vector<std::string> trace = run->marks("visitor rxlog trace ");
+    ASSERT_GE(trace.size(), 2u) << run->console;
+    EXPECT_EQ(trace[0], "CALL InitPCIAccess 1172 5680 0 -> 0");
+    EXPECT_EQ(trace[1].rfind("CALL Mmap * 0 0 -> ", 0), 0u) << trace[1];
+    EXPECT_NE(trace[1], "CALL Mmap * 0 0 -> 0");
+    EXPECT_EQ(run->mark("visitor SerLog.txt none"), "");
+    ASSERT_TRUE(run->bars.count("bench boardtool end")) << StoppedEarly;
+    EXPECT_EQ(differences(run->bars.at("visitor rxlog end"), run->bars.at("bench boardtool end")),
+              "");
+}
+
+TEST_F(VmTest, VisitorRxlogctlStatusFailsWithTheStartUpFailure) {
+    EXPECT_EQ(run->mark("visitor rxlogctl status exit"), " 1") << run->console;
+    EXPECT_TRUE(run->marks("visitor rxlogctl status out ").empty()) << run->console;
+    const std::vector<std::string> errors = run->marks("visitor rxlogctl status err ");
+    ASSERT_FALSE(errors.empty()) << run->console;
+    EXPECT_EQ(errors[0], "Cannot Map Memory");
+}
+
+// The line under "Cannot Map Memory" names the file visitor lacks the right on.
+// TO TIGHTEN once the library's reason line is merged: only "resource2" is looked for here;
+// compare the whole line (of the form "no read and write right on
+// /sys/bus/pci/devices/0000:00:04.0/resource2: ...") in both places.
+TEST_F(VmTest, VisitorsFailureLineIsFollowedByTheReasonNamingBar2) {
+    ASSERT_TRUE(run->screens.count("visitor rxlog end")) << StoppedEarly;
+    const std::vector<std::string> rows = run->screenRows("visitor rxlog end");
+    auto failure = std::find(rows.begin(), rows.end(), "Cannot Map Memory");
+    ASSERT_NE(failure, rows.end()) << run->screens.at("visitor rxlog end");
+    ASSERT_NE(failure + 1, rows.end()) << run->screens.at("visitor rxlog end");
+    EXPECT_NE(failure[1].find("resource2"), std::string::npos)
+        << run->screens.at("visitor rxlog end");
+    const std::vector<std::string> errors = run->marks("visitor rxlogctl status err ");
+    ASSERT_EQ(errors.size(), 2u) << run->console;
+    EXPECT_NE(errors[1].find("resource2"), std::string::npos) << errors[1];
 }
 
 }  // namespace
