@@ -796,21 +796,21 @@ TEST_F(VmTest, VisitorRxlogctlStatusFailsWithTheStartUpFailure) {
     EXPECT_EQ(errors[0], "Cannot Map Memory");
 }
 
-// The line under "Cannot Map Memory" names the file visitor lacks the right on.
-// TO TIGHTEN once the library's reason line is merged: only "resource2" is looked for here;
-// compare the whole line (of the form "no read and write right on
-// /sys/bus/pci/devices/0000:00:04.0/resource2: ...") in both places.
+// The line under "Cannot Map Memory" names the file visitor lacks the right on, the right and
+// the way to get it; on the 80 columns of the screen it takes two rows.
 TEST_F(VmTest, VisitorsFailureLineIsFollowedByTheReasonNamingBar2) {
+    const std::string reason =
+        "no read and write right on /sys/bus/pci/devices/0000:00:04.0/resource2: run as root, "
+        "or join the group rxlog of the udev rule 60-rxlog.rules";
     ASSERT_TRUE(run->screens.count("visitor rxlog end")) << StoppedEarly;
     const std::vector<std::string> rows = run->screenRows("visitor rxlog end");
     auto failure = std::find(rows.begin(), rows.end(), "Cannot Map Memory");
     ASSERT_NE(failure, rows.end()) << run->screens.at("visitor rxlog end");
-    ASSERT_NE(failure + 1, rows.end()) << run->screens.at("visitor rxlog end");
-    EXPECT_NE(failure[1].find("resource2"), std::string::npos)
-        << run->screens.at("visitor rxlog end");
+    ASSERT_GE(rows.end() - failure, 3) << run->screens.at("visitor rxlog end");
+    EXPECT_EQ(failure[1] + failure[2], reason) << run->screens.at("visitor rxlog end");
     const std::vector<std::string> errors = run->marks("visitor rxlogctl status err ");
     ASSERT_EQ(errors.size(), 2u) << run->console;
-    EXPECT_NE(errors[1].find("resource2"), std::string::npos) << errors[1];
+    EXPECT_EQ(errors[1], reason);
 }
 
 }  // namespace
