@@ -1,7 +1,6 @@
 #include "app/log_file.h"
 
 #include "app/rx_window.h"
-#include "toolkit/console/screen_helpers.h"
 #include "toolkit/files/file_replace.h"
 #include "toolkit/files/file_system.h"
 #include "toolkit/files/program_directory.h"
@@ -29,14 +28,4 @@ LogCapture ReadOutLog(uint8_t mode) {
 
 int ReplaceLogFile(const std::string& path, const std::string& bytes) {
     return ReplaceFileWhole(path, bytes);
-}
-
-void SaveLog(uint8_t mode) {
-    LogCapture capture = ReadOutLog(mode);
-    ChangeToProgramDirectory();
-    int error = ReplaceLogFile(LogFileName, capture.bytes);
-    if (error != 0) {
-        std::string message = FileNotSavedText(LogFileName, error);
-        ErrorAlert(message);
-    }
 }

@@ -24,7 +24,3 @@ LogCapture ReadOutLog(uint8_t mode);
 // new file of its own under a random name, made whole on disk and put in its place only when
 // it is complete, so a failure keeps the previous file. Returns 0, or the system's error.
 int ReplaceLogFile(const std::string& path, const std::string& bytes);
-
-// Reads the whole log out of the logger and replaces "SerLog.txt" beside the executable
-// with it; a failure is shown with the system's reason.
-void SaveLog(uint8_t mode);

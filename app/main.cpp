@@ -2,6 +2,7 @@
 #include "app/rx_menu.h"
 #include "app/rx_window.h"
 #include "board/board_open.h"
+#include "board/board_screen.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/system_console.h"
 #include "toolkit/files/program_directory.h"

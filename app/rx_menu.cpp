@@ -4,6 +4,9 @@
 #include "app/rx_window.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
+#include "toolkit/console/screen_helpers.h"
+#include "toolkit/files/file_replace.h"
+#include "toolkit/files/program_directory.h"
 #include "toolkit/viewer/text_viewer.h"
 
 std::string baudText = "???";
@@ -13,6 +16,16 @@ namespace {
 const char* const ModePrompt = "Mode Register (hexa 0=Kq 1=TB20K 2=K38 3=TB20S 4=WRD 5=PC461)";
 
 }  // namespace
+
+void SaveLog(uint8_t mode) {
+    LogCapture capture = ReadOutLog(mode);
+    ChangeToProgramDirectory();
+    int error = ReplaceLogFile(LogFileName, capture.bytes);
+    if (error != 0) {
+        std::string message = FileNotSavedText(LogFileName, error);
+        ErrorAlert(message);
+    }
+}
 
 void DrawRxMenu(uint16_t countWord, uint8_t mode) {
     consoleClear();

@@ -7,6 +7,9 @@
 // The text last typed at the baud prompt; "???" until the first entry.
 extern std::string baudText;
 
+// The menu's S: reads the whole log out of the logger and replaces "SerLog.txt" beside the
+// executable with it; a failure is shown on the alert line with the system's reason.
+void SaveLog(uint8_t mode);
 // Draws the menu rows 1 to 11 and leaves the cursor on row 22.
 void DrawRxMenu(uint16_t countWord, uint8_t mode);
 // One pass: fresh register reads, the menu, one key and its action. Returns false when the

@@ -1,15 +1,27 @@
 #include "board/board_open.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "board/access_binding.h"
 #include "board/board_lock.h"
 #include "board/board_memory.h"
-#include "toolkit/console/console.h"
-#include "toolkit/console/screen_helpers.h"
+
+namespace {
+
+void showOnStandardError(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void endProgram(int status) {
+    std::exit(status);
+}
+
+}  // namespace
 
 std::array<uint8_t, 256> configImage{};
-StartUpFailureWay startUpFailureWay{consolePrintKept, true, 0};
+StartUpFailureWay startUpFailureWay{showOnStandardError, nullptr, endProgram, 1};
 
 namespace {
 
@@ -55,8 +67,9 @@ void closeLibraryAndUnlock() {
     if (letGo) letGo();
     startUpFailureWay.show(line);
     if (!reason.empty()) startUpFailureWay.show(reason);
-    if (startUpFailureWay.waitForKey) consoleSleep(-1);
-    consoleExit(startUpFailureWay.exitStatus);
+    if (startUpFailureWay.waitForKey) startUpFailureWay.waitForKey();
+    startUpFailureWay.end(startUpFailureWay.exitStatus);
+    std::abort();  // an end that returned
 }
 
 // Nothing of the library beyond its binding is called before the lock is ours: a program
@@ -76,11 +89,6 @@ void lockBoardForStartUp() {
 }
 
 }  // namespace
-
-void BoardDefaults() {
-    ScreenHelperDefaults();
-    configImage.fill(0);
-}
 
 void ReadConfigImage() {
     pcieDll.ReadWriteConfigSpace(configImage.data(), 256, 0, -1);
@@ -114,9 +122,4 @@ void ClosePcieBoard() {
     boardMem = nullptr;
     ClosePcieDllAccess();
     UnlockBoard();
-}
-
-void CloseBoardAndClear() {
-    ClosePcieBoard();
-    consoleClear();
 }

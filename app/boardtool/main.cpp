@@ -2,6 +2,7 @@
 // dumps of board memory and configuration space, and the configuration image.
 #include "app/boardtool/board_menu.h"
 #include "board/board_open.h"
+#include "board/board_screen.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/system_console.h"
 #include "toolkit/files/program_directory.h"

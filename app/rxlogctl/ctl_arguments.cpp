@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "app/rx_window.h"
-#include "toolkit/console/console.h"
 #include "toolkit/numbers/number_text.h"
+#include "toolkit/text/input_field.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ bool readOption(const std::string& word, CtlRequest& request, std::string& probl
 // gives one when it starts with a hexadecimal digit and its number fits in 32 bits. An empty
 // mode TEXT stays the menu's "leave the mode as it is".
 bool givesValue(const std::string& command, const std::string& text) {
-    std::string field = consoleFirstField(text);
+    std::string field = FirstInputField(text);
     if (command == "baud") return (BaudDivisor(field) & 0xFFFF) != 0;
     if (command != "mode" || field.empty()) return true;
     return DigitValue(field[0], 16) >= 0 && ModeValue(field) != OutOfRange32;

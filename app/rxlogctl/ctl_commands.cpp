@@ -4,11 +4,11 @@
 #include "app/rx_window.h"
 #include "app/rxlogctl/json_text.h"
 #include "app/rxlogctl/save_file.h"
-#include "toolkit/console/console.h"
 #include "toolkit/files/file_replace.h"
 #include "toolkit/files/file_system.h"
 #include "toolkit/files/program_arguments.h"
 #include "toolkit/files/program_directory.h"
+#include "toolkit/text/input_field.h"
 
 namespace {
 
@@ -69,9 +69,9 @@ CtlResult RunCtlCommand(const CtlRequest& request, const std::string& target) {
     if (command == "status") {
         result.output = StatusReport(countWord, mode, request.json);
     } else if (command == "baud") {
-        SetBaudRate(consoleFirstField(request.operands[0]));
+        SetBaudRate(FirstInputField(request.operands[0]));
     } else if (command == "mode") {
-        SetMode(consoleFirstField(request.operands[0]));
+        SetMode(FirstInputField(request.operands[0]));
     } else if (command == "copy") {
         CopyWriteToRead(mode);
     } else if (command == "reset") {

@@ -11,8 +11,7 @@
 
 namespace {
 
-// Without a screen, a start-up failure's lines go to standard error as they are, and the
-// program ends at once with status 1.
+// Without a screen, a start-up failure's lines go to standard error as they are.
 void showOnStandardError(const std::string& line) {
     WriteStandardError(line + "\n");
 }
@@ -49,10 +48,10 @@ int main(int argc, char** argv) {
     std::string target = CtlSaveTarget(request, result);
     if (result.exitStatus != 0) return finish(result);
 
-    // The board is opened as rxlog opens it, from the executable's directory.
-    BoardDefaults();
+    // The board is opened as rxlog opens it, from the executable's directory; a start-up
+    // failure ends the run at once, with status 1.
     rxWindowOffset = 0x350;
-    startUpFailureWay = {showOnStandardError, false, 1};
+    startUpFailureWay.show = showOnStandardError;
     ChangeToProgramDirectory();
     std::string reason;
     if (request.waitMs > 0) WaitForBoardLock(request.waitMs, reason);

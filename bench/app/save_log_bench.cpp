@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "app/log_file.h"
+#include "app/rx_menu.h"
 #include "app/rx_window.h"
 #include "board/board_memory.h"
 #include "board/board_open.h"
+#include "board/board_screen.h"
 #include "tests/board/emulated_board.h"
 #include "toolkit/console/backends/headless_console.h"
 #include "toolkit/files/program_directory.h"

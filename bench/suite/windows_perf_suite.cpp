@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "app/log_file.h"
+#include "app/rx_menu.h"
 #include "app/rx_window.h"
 #include "bench/console/bench_log.h"
 #include "board/board_memory.h"
 #include "board/board_open.h"
+#include "board/board_screen.h"
 #include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/backends/win32_console.h"
 #include "toolkit/console/console.h"

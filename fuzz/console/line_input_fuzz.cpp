@@ -1,5 +1,5 @@
 // The line input on arbitrary keys, and its first-field cut on arbitrary lines.
-// Properties of consoleFirstField: the field follows the cutting rules (blanks and tabs
+// Properties of FirstInputField: the field follows the cutting rules (blanks and tabs
 // skipped, a quoted field up to the next quote, else up to the first comma), is a piece of
 // the line, and holds at most 4096 bytes.
 // Properties of consoleInput, fed key strings through the headless console after a prompt:
@@ -15,6 +15,7 @@
 #include "fuzz/fuzz_check.h"
 #include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/console.h"
+#include "toolkit/text/input_field.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ std::string modelFirstField(const std::string& line) {
 }
 
 void checkFirstField(const std::string& line) {
-    const std::string field = consoleFirstField(line);
+    const std::string field = FirstInputField(line);
     fuzzCheck(field.size() <= MaxFieldBytes, "a first field over 4096 bytes");
     fuzzCheck(line.find(field) != std::string::npos, "a first field that is not in the line");
     fuzzCheck(field == modelFirstField(line), "a first field cut against the rules");

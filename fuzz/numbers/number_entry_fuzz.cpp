@@ -15,6 +15,7 @@
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/numbers/number_entry.h"
+#include "toolkit/text/input_field.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char ch : provider.ConsumeRemainingBytesAsString()) {
         if (static_cast<uint8_t>(ch) >= 32 && line.size() < MaxLineBytes) line += ch;
     }
-    const std::string entry = consoleFirstField(line);
+    const std::string entry = FirstInputField(line);
     switch (form) {
         case 0:
             checkDecHexBin(line, entry);

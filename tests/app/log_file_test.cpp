@@ -1,4 +1,5 @@
 #include "app/log_file.h"
+#include "app/rx_menu.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/log_file.h"
+#include "app/rx_menu.h"
 #include "app/rx_window.h"
 #include "tests/app/save_log_fixture.h"
 #include "tests/board/emulated_board.h"

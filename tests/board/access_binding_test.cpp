@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "board/board_open.h"
+#include "board/board_screen.h"
 #include "toolkit/console/backends/headless_console.h"
 #include "toolkit/files/program_directory.h"
 
@@ -130,6 +131,7 @@ TEST(LibraryTrustStartUpTest, PrintsTheBindingLineAndUnderItWhy) {
     EXPECT_EXIT(
         {
             headlessOpen();
+            BoardDefaults();
             headlessShowScreenAtExit();
             headlessType("k", 3000);
             SetProgramDirectory(folder);

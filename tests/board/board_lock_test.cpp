@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "board/board_open.h"
+#include "board/board_screen.h"
 #include "tests/board/emulated_board.h"
 #include "toolkit/console/backends/headless_console.h"
 #include "toolkit/files/program_directory.h"
@@ -277,6 +278,7 @@ class BoardOpenLockTest : public ::testing::Test {
         EXPECT_EXIT(
             {
                 headlessOpen();
+                BoardDefaults();
                 headlessShowKeptLinesAtExit();
                 headlessType("k", 3000);
                 OpenPcieBoard();
@@ -301,6 +303,7 @@ TEST_F(BoardOpenLockTest, ABoardInUseShowsWhoMayHoldItWaitsForAKeyAndEnds) {
     EXPECT_EXIT(
         {
             headlessOpen();
+            BoardDefaults();
             headlessShowScreenAtExit();
             headlessType("k", 3000);
             OpenPcieBoard();
@@ -329,6 +332,7 @@ TEST_F(BoardOpenLockTest, ALockThatCannotBeTakenIsReported) {
     EXPECT_EXIT(
         {
             headlessOpen();
+            BoardDefaults();
             headlessShowKeptLinesAtExit();
             headlessType("k", 3000);
             OpenPcieBoard();
@@ -336,6 +340,10 @@ TEST_F(BoardOpenLockTest, ALockThatCannotBeTakenIsReported) {
         ::testing::ExitedWithCode(0),
         "^Cannot Lock Board\n" + missing +
             "/rxlog-board-1172-5680.lock: No such file or directory\n$");
+}
+
+void exitWith(int status) {
+    std::exit(status);
 }
 
 // A program without a screen: the lines go its own way, nothing waits, its status ends it.
@@ -351,8 +359,9 @@ void showEndTime() {
 
 void openWithoutAScreen() {
     headlessOpen();
+    BoardDefaults();
     std::atexit(showEndTime);
-    startUpFailureWay = StartUpFailureWay{showWithTheLockState, false, 3};
+    startUpFailureWay = StartUpFailureWay{showWithTheLockState, nullptr, exitWith, 3};
     OpenPcieBoard();
 }
 
@@ -406,6 +415,7 @@ TEST_F(RecordingLibraryTest, ABoardInUseIsNeverAskedForNotEvenClosed) {
     EXPECT_EXIT(
         {
             headlessOpen();
+            BoardDefaults();
             headlessShowKeptLinesAtExit();
             openThroughTheRecordingLibrary();
         },
@@ -425,7 +435,8 @@ void showWithTheCallsSoFar(const std::string& line) {
 
 void openWithoutAScreenThroughTheRecordingLibrary() {
     headlessOpen();
-    startUpFailureWay = StartUpFailureWay{showWithTheCallsSoFar, false, 3};
+    BoardDefaults();
+    startUpFailureWay = StartUpFailureWay{showWithTheCallsSoFar, nullptr, exitWith, 3};
     openThroughTheRecordingLibrary();
 }
 
@@ -442,6 +453,7 @@ TEST_F(RecordingLibraryTest, AFailedOpenOnTheScreenHasClosedTheLibraryAtTheWait)
     EXPECT_EXIT(
         {
             headlessOpen();
+            BoardDefaults();
             SetProgramDirectory(STUB_LIBRARIES "/recording");
             // No key ever comes: the wait ends the test's process by its stall limit.
             headlessSetStallLimit(100);

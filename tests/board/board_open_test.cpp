@@ -1,4 +1,5 @@
 #include "board/board_open.h"
+#include "board/board_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,7 @@ TEST_P(StartUpFailureTest, PrintsItsLineWaitsForAKeyAndEnds) {
     EXPECT_EXIT(
         {
             headlessOpen();
+            BoardDefaults();
             headlessShowScreenAtExit();
             showEndTimeAtExit();
             headlessType("k", 3000);
@@ -189,6 +191,7 @@ TEST(StartUpBindingFailureTest, MissingLibraryPrintsTheBindingLine) {
     EXPECT_EXIT(
         {
             headlessOpen();
+            BoardDefaults();
             headlessShowScreenAtExit();
             headlessType("k", 3000);
             SetProgramDirectory(std::filesystem::temp_directory_path().string());
@@ -202,6 +205,7 @@ TEST(StartUpBindingFailureTest, IncompleteLibraryPrintsTheNullPointerLine) {
     EXPECT_EXIT(
         {
             headlessOpen();
+            BoardDefaults();
             headlessShowScreenAtExit();
             headlessType("k", 3000);
             SetProgramDirectory(STUB_LIBRARIES "/without_MUnmap");
@@ -218,6 +222,7 @@ TEST_P(StartUpFailureTest, TheLineStaysReadableAfterTheEnd) {
     EXPECT_EXIT(
         {
             headlessOpen();
+            BoardDefaults();
             headlessShowKeptLinesAtExit();
             headlessType("k", 3000);
             OpenPcieBoard();
@@ -234,6 +239,7 @@ TEST_P(StartUpFailureTest, AQuitRequestAtTheWaitClosesTheLibraryAsAKeyDoes) {
     EXPECT_EXIT(
         {
             headlessOpen();
+            BoardDefaults();
             headlessShowScreenAtExit();
             consoleRequestQuit();
             OpenPcieBoard();
@@ -249,6 +255,7 @@ TEST(StartUpBindingFailureTest, TheBindingLineStaysReadableAfterTheEnd) {
     EXPECT_EXIT(
         {
             headlessOpen();
+            BoardDefaults();
             headlessShowKeptLinesAtExit();
             consoleRequestQuit();
             SetProgramDirectory(std::filesystem::temp_directory_path().string());

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "board/board_open.h"
+#include "board/board_screen.h"
 #include "tests/board/board_test_system.h"
 #include "tests/scratch_directory.h"
 #include "toolkit/console/backends/headless_console.h"

@@ -7,10 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "toolkit/text/input_field.h"
+
 namespace {
 
 constexpr int LightGrey = 7;
-constexpr int MaxFieldBytes = 4096;
 constexpr int InputPollMs = 25;
 constexpr int SleepLookMs = 50;
 
@@ -393,20 +394,6 @@ int64_t consoleClockMs() {
     return backend.nowMs();
 }
 
-std::string consoleFirstField(const std::string& line) {
-    size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos) return {};
-    std::string field;
-    if (line[start] == '"') {
-        size_t close = line.find('"', start + 1);
-        field = line.substr(start + 1, close == std::string::npos ? close : close - start - 1);
-    } else {
-        field = line.substr(start, line.find(',', start) - start);
-    }
-    if (field.size() > MaxFieldBytes) field.resize(MaxFieldBytes);
-    return field;
-}
-
 std::string consoleInput(const std::string& prompt, bool question) {
     consolePrint(question ? prompt + "? " : prompt);
     bool wasVisible = screen.cursorVisible;
@@ -432,7 +419,7 @@ std::string consoleInput(const std::string& prompt, bool question) {
     consolePrint("", true);
     screen.cursorVisible = wasVisible;
     touch();
-    return consoleFirstField(edit.line);
+    return FirstInputField(edit.line);
 }
 
 void consoleRequestQuit() {

@@ -38,8 +38,6 @@ std::string consoleInput(const std::string& prompt, bool question);
 // Sets the shade of one of the 16 colour numbers (each component 0..255).
 void consoleSetPalette(int colour, int red, int green, int blue);
 
-// The first field of a typed line, as consoleInput returns it.
-std::string consoleFirstField(const std::string& line);
 // The key string of a key code: one byte, or 255 and the scan code.
 std::string consoleKeyString(int keyCode);
 

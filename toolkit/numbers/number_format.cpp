@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "toolkit/console/console.h"
 #include "toolkit/numbers/number_text.h"
 
 namespace {
@@ -225,16 +224,4 @@ std::string FitFieldStr(const std::string& text, int32_t width, int32_t mode) {
     const auto length = static_cast<int64_t>(text.size());
     if (length > w) return w < 2 ? ".." : text.substr(0, static_cast<size_t>(w - 2)) + "..";
     return text + Repeat(' ', w - length);
-}
-
-int32_t HexStrToInt(std::string& text) {
-    text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
-    if (text.empty() || text.size() > 8) {
-        consolePrintKept("Too long hexa string!");
-        consoleExit(0);
-    }
-    uint32_t value = 0;
-    for (char c : text)
-        value = value * 16 + static_cast<uint32_t>(std::max(0, DigitValue(c, 16)));
-    return static_cast<int32_t>(value);
 }

@@ -39,7 +39,3 @@ std::string FixedPointStr(float value, int32_t& intDigits, int32_t& decimals,
 // Mode 0: `text` left-aligned in `width` blanks, or cut to `width` - 2 characters and "..";
 // any other mode gives the empty text.
 std::string FitFieldStr(const std::string& text, int32_t width, int32_t mode);
-// Reads up to 8 hexadecimal characters (any other character counts as 0) after removing the
-// leading blanks from the caller's text. An empty or longer text ends the program with
-// "Too long hexa string!", which stays readable in the terminal after the end.
-int32_t HexStrToInt(std::string& text);
