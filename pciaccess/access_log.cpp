@@ -4,8 +4,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "pciaccess/append_file.h"
-#include "pciaccess/host_system.h"
+#include "pciaccess/platform/append_file.h"
+#include "pciaccess/platform/host_system.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "pciaccess/backend_list.h"
-#include "pciaccess/emulator_backend.h"
-#include "pciaccess/sysfs_backend.h"
+#include "pciaccess/emulator/emulator_backend.h"
+#include "pciaccess/sysfs/sysfs_backend.h"
 
 namespace {
 

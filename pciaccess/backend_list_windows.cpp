@@ -1,5 +1,5 @@
 #include "pciaccess/backend_list.h"
-#include "pciaccess/emulator_backend.h"
+#include "pciaccess/emulator/emulator_backend.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "pciaccess/emulator_trace.h"
 
-#include "pciaccess/append_file.h"
-#include "pciaccess/signal_safe_text.h"
+#include "pciaccess/platform/append_file.h"
+#include "pciaccess/platform/signal_safe_text.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "pciaccess/access_log.h"
 #include "pciaccess/backend_list.h"
 #include "pciaccess/emulator_trace.h"
-#include "pciaccess/host_system.h"
+#include "pciaccess/platform/host_system.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "pciaccess/emulator/rx_logger.h"
 #include "pciaccess/pci_access.h"
-#include "pciaccess/rx_logger.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "pciaccess/emulator/rx_logger.h"
 #include "pciaccess/pci_access.h"
-#include "pciaccess/rx_logger.h"
 
 namespace {
 
