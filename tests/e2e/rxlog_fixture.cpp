@@ -11,6 +11,7 @@ namespace fs = std::filesystem;
 
 const std::string Rxlog = RXLOG_PATH;
 const std::string AccessLibrary = ACCESS_LIBRARY_PATH;
+const std::string StubLibraries = STUB_LIBRARIES;
 
 }  // namespace
 
@@ -44,7 +45,16 @@ void RxlogTest::writeFile(const std::string& file, const std::string& content) {
 void RxlogTest::installToolIn(const std::string& where) {
     toolDirectory = where;
     fs::copy_file(Rxlog, toolPath("rxlog"));
-    fs::create_symlink(AccessLibrary, toolPath("libPCIAccessDll.so"));
+    fs::create_symlink(AccessLibrary, toolPath(libraryName()));
+}
+
+void RxlogTest::placeLibrary(const std::string& stand) {
+    std::string name = toolPath(libraryName());
+    fs::remove(name);
+    if (stand == "not-a-library")
+        writeFile(name, "not a shared object\n");
+    else if (stand != "none")
+        fs::create_symlink(StubLibraries + "/" + stand + "/" + libraryName(), name);
 }
 
 void RxlogTest::start(const std::string& environment, int columns, int rows) {
@@ -108,4 +118,8 @@ void RxlogTest::expectEndedAndRestored() {
     session->releasePane();
     ASSERT_TRUE(session->waitForExit());
     EXPECT_EQ(session->exitState().status, 0);
+}
+
+void RxlogTest::expectEndedAndGivenBack(const std::vector<std::string>&) {
+    expectEndedAndRestored();
 }

@@ -64,7 +64,17 @@ void WindowsToolTest::installToolIn(const std::string& where) {
     toolDirectory = where;
     copyFromBuild(WindowsBin + "/" + tool, toolPath(tool));
     if (library.empty()) library = WindowsBin + "/emulator/PCIAccessDll.dll";
-    if (library != "none") copyFromBuild(library, toolPath("PCIAccessDll.dll"));
+    if (library != "none") copyFromBuild(library, toolPath(libraryName()));
+}
+
+// The stand-ins are DLLs of the Windows build; a text file is no DLL either.
+void WindowsToolTest::placeLibrary(const std::string& stand) {
+    std::string name = toolPath(libraryName());
+    fs::remove(name);
+    if (stand == "not-a-library")
+        writeFile(name, "not a DLL\n");
+    else if (stand != "none")
+        copyFromBuild(windowsBuild() + "/stub_libraries/" + stand + "/" + libraryName(), name);
 }
 
 void WindowsToolTest::start(const std::string& environment, int columns, int rows) {
