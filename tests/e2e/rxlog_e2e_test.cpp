@@ -201,7 +201,8 @@ TEST_F(Rxlog, SaveOverADirectoryShowsTheFailureAndKeepsTheMode) {
     startAtMenu();
     enterMode("5");
     session->sendText("s");
-    ASSERT_TRUE(session->waitForLine(24, "  SerLog.txt not saved: " + aDirectoryIsInTheWay()))
+    ASSERT_TRUE(
+        session->waitForLine(24, "  SerLog.txt not saved: " + systemReason("Is a directory")))
         << session->text();
     EXPECT_EQ(lastModeWrite(), "05");
     EXPECT_TRUE(fs::is_directory(toolPath("SerLog.txt")));

@@ -48,6 +48,11 @@ void RxlogTest::installToolIn(const std::string& where) {
     fs::create_symlink(AccessLibrary, toolPath(libraryName()));
 }
 
+// The dev build puts every program in one folder, rxlog's.
+void RxlogTest::installBeside(const std::string& program) {
+    fs::copy_file(fs::path(Rxlog).parent_path() / program, toolPath(program));
+}
+
 void RxlogTest::placeLibrary(const std::string& stand) {
     std::string name = toolPath(libraryName());
     fs::remove(name);

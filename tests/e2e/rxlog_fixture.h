@@ -35,13 +35,19 @@ class RxlogTest : public ::testing::Test {
     // Puts in the access library's place: "none" nothing, "not-a-library" a text file, else
     // the stand-in of that name (a build of it that lacks a function).
     virtual void placeLibrary(const std::string& stand);
+    // Copies another program of the build beside the tool (rxlogctl, boardtool).
+    virtual void installBeside(const std::string& program);
+    // The shell words that run that copy.
+    virtual std::string besideCommand(const std::string& program) const {
+        return shellQuote(toolPath(program));
+    }
     // A file of the test's as the tools name it (in arguments and the environment).
     virtual std::string hostPath(const std::string& file) const { return file; }
     // Whether the tools draw on the terminal's alternate screen, the shell's screen left
     // alone beneath it.
     virtual bool drawsOnTheAlternateScreen() const { return true; }
-    // The system's reason when a file cannot be written because a directory has its name.
-    virtual std::string aDirectoryIsInTheWay() const { return "Is a directory"; }
+    // The system's text of a reason for a failure, given Linux's text of it.
+    virtual std::string systemReason(const std::string& linuxText) const { return linuxText; }
 
     // Starts the tool in a terminal of columns x rows; `environment` adds or overrides the
     // emulator's settings.

@@ -67,6 +67,21 @@ void WindowsToolTest::installToolIn(const std::string& where) {
     if (library != "none") copyFromBuild(library, toolPath(libraryName()));
 }
 
+void WindowsToolTest::installBeside(const std::string& program) {
+    copyFromBuild(WindowsBin + "/" + program + ".exe", toolPath(program + ".exe"));
+}
+
+std::string WindowsToolTest::besideCommand(const std::string& program) const {
+    return shellQuote(Wine) + " " + shellQuote(windowsPath(toolPath(program + ".exe")));
+}
+
+// Windows' texts of the errors the tests meet; an error without one here shows its Linux text.
+std::string WindowsToolTest::systemReason(const std::string& linuxText) const {
+    if (linuxText == "Is a directory") return "Access denied.";
+    if (linuxText == "No space left on device") return "Disk full.";
+    return linuxText;
+}
+
 // The stand-ins are DLLs of the Windows build; a text file is no DLL either.
 void WindowsToolTest::placeLibrary(const std::string& stand) {
     std::string name = toolPath(libraryName());

@@ -30,10 +30,12 @@ class WindowsToolTest : public RxlogTest {
     void installToolIn(const std::string& where) override;
     std::string libraryName() const override { return "PCIAccessDll.dll"; }
     void placeLibrary(const std::string& stand) override;
+    void installBeside(const std::string& program) override;
+    std::string besideCommand(const std::string& program) const override;
     std::string hostPath(const std::string& file) const override { return windowsPath(file); }
     // Wine's console draws on the pane's one screen; the witness sees what the tool gives back.
     bool drawsOnTheAlternateScreen() const override { return false; }
-    std::string aDirectoryIsInTheWay() const override { return "Access denied."; }
+    std::string systemReason(const std::string& linuxText) const override;
     void start(const std::string& environment = "", int columns = 80, int rows = 25) override;
     // Starts rxlog and waits until the whole menu is on the screen, the cursor on row 22: Wine
     // draws the screen in pieces, and the first key goes in once it has all of it.
