@@ -44,7 +44,7 @@ void RxlogTest::writeFile(const std::string& file, const std::string& content) {
 
 void RxlogTest::installToolIn(const std::string& where) {
     toolDirectory = where;
-    fs::copy_file(Rxlog, toolPath("rxlog"));
+    installBeside(tool);
     fs::create_symlink(AccessLibrary, toolPath(libraryName()));
 }
 
@@ -66,7 +66,7 @@ void RxlogTest::start(const std::string& environment, int columns, int rows) {
     std::string command =
         "PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none PCIACCESS_EMU_TRACE=" +
         shellQuote(path("trace")) + " RXLOG_LOCK_DIR=" + shellQuote(directory) + " " + environment +
-        " " + shellQuote(toolPath("rxlog"));
+        " " + shellQuote(toolPath(tool)) + " " + toolArguments;
     session =
         std::make_unique<TmuxSession>(command, recordTerminalModes(path("mode")), columns, rows);
 }

@@ -28,6 +28,13 @@ class RxlogTest : public ::testing::Test {
     // A file beside the tool ("SerLog.txt", the access library).
     std::string toolPath(const std::string& name) const { return toolDirectory + "/" + name; }
     void writeFile(const std::string& file, const std::string& content);
+    // The program the test runs, by its name in the build ("rxlog", "boardtool",
+    // "console_check"), and its arguments (words for /bin/sh).
+    std::string tool = "rxlog";
+    std::string toolArguments;
+    // A program's file name on the platform.
+    virtual std::string programFile(const std::string& program) const { return program; }
+
     // Copies the tool and links the access library into where, and runs it from there.
     virtual void installToolIn(const std::string& where);
     // The access library's file name beside the tool.
@@ -46,6 +53,8 @@ class RxlogTest : public ::testing::Test {
     // Whether the tools draw on the terminal's alternate screen, the shell's screen left
     // alone beneath it.
     virtual bool drawsOnTheAlternateScreen() const { return true; }
+    // The line end of the system's text files.
+    virtual std::string lineEnd() const { return "\n"; }
     // The system's text of a reason for a failure, given Linux's text of it.
     virtual std::string systemReason(const std::string& linuxText) const { return linuxText; }
 

@@ -138,13 +138,13 @@ TEST_F(RxlogctlTest, AKilledHolderLeavesTheBoardFree) {
 TEST_F(RxlogctlTest, RxlogAndBoardtoolRefuseAHeldBoardAtStartUp) {
     startAtMenu();
     installBeside("boardtool");
-    for (const std::string tool : {"rxlog", "boardtool"}) {
+    for (const std::string program : {"rxlog", "boardtool"}) {
         TmuxSession second(
             "env PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none "
             "PCIACCESS_EMU_TRACE=" +
-                shellQuote(path(tool + "-trace")) + " RXLOG_LOCK_DIR=" + shellQuote(directory) +
-                " " + shellQuote(toolPath(tool)),
-            recordTerminalModes(path(tool + "-mode")));
+                shellQuote(path(program + "-trace")) + " RXLOG_LOCK_DIR=" + shellQuote(directory) +
+                " " + shellQuote(toolPath(program)),
+            recordTerminalModes(path(program + "-mode")));
         // The reason is longer than the test's 80 columns: it goes on on row 3.
         const std::string reason = "rxlog, boardtool or rxlogctl holds " + lockPath();
         ASSERT_TRUE(second.waitForLine(1, "Board In Use By Another Program")) << second.text();
@@ -155,11 +155,11 @@ TEST_F(RxlogctlTest, RxlogAndBoardtoolRefuseAHeldBoardAtStartUp) {
         ASSERT_TRUE(second.waitForAfterCommand()) << second.text();
         EXPECT_EQ(second.line(1), "Board In Use By Another Program") << second.text();
         EXPECT_EQ(second.line(2) + second.line(3), reason);
-        EXPECT_EQ(second.terminalLeftWrong(path(tool + "-mode")), Lines{});
+        EXPECT_EQ(second.terminalLeftWrong(path(program + "-mode")), Lines{});
         second.releasePane();
         ASSERT_TRUE(second.waitForExit());
         EXPECT_EQ(second.exitState().status, 0);
-        EXPECT_EQ(readFile(path(tool + "-trace")), "") << "the board was asked for";
+        EXPECT_EQ(readFile(path(program + "-trace")), "") << "the board was asked for";
     }
     session->sendText("q");
     expectEndedAndRestored();

@@ -28,7 +28,7 @@ void writeImage(const std::string& file, unsigned char vendorLow, unsigned char 
 // the selector's list; boardtool runs from a copy in its "tool" folder.
 class WindowsBoardtoolTest : public WindowsToolTest {
   protected:
-    WindowsBoardtoolTest() { tool = "boardtool.exe"; }
+    WindowsBoardtoolTest() { tool = "boardtool"; }
     void SetUp() override {
         if (!windowsBuildRunsHere()) GTEST_SKIP() << CannotRunHereReason;
         std::random_device random;

@@ -62,17 +62,17 @@ std::string windowsPath(const std::string& linuxPath) {
 
 void WindowsToolTest::installToolIn(const std::string& where) {
     toolDirectory = where;
-    copyFromBuild(WindowsBin + "/" + tool, toolPath(tool));
+    installBeside(tool);
     if (library.empty()) library = WindowsBin + "/emulator/PCIAccessDll.dll";
     if (library != "none") copyFromBuild(library, toolPath(libraryName()));
 }
 
 void WindowsToolTest::installBeside(const std::string& program) {
-    copyFromBuild(WindowsBin + "/" + program + ".exe", toolPath(program + ".exe"));
+    copyFromBuild(WindowsBin + "/" + programFile(program), toolPath(programFile(program)));
 }
 
 std::string WindowsToolTest::besideCommand(const std::string& program) const {
-    return shellQuote(Wine) + " " + shellQuote(windowsPath(toolPath(program + ".exe")));
+    return shellQuote(Wine) + " " + shellQuote(windowsPath(toolPath(programFile(program))));
 }
 
 // Windows' texts of the errors the tests meet; an error without one here shows its Linux text.
@@ -100,7 +100,7 @@ void WindowsToolTest::start(const std::string& environment, int columns, int row
         shellQuote(WindowsBin + "/console_witness.exe") + " " +
         shellQuote(windowsPath(path("console-before"))) + " " +
         shellQuote(windowsPath(path("console-after"))) + " " +
-        shellQuote(windowsPath(toolPath(tool))) + " " + toolArguments;
+        shellQuote(windowsPath(toolPath(programFile(tool)))) + " " + toolArguments;
     session =
         std::make_unique<TmuxSession>(command, recordTerminalModes(path("mode")), columns, rows);
     ASSERT_TRUE(session->waitUntil([&] { return fs::exists(path("console-before")); }, WineStartMs))
