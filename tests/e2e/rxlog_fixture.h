@@ -3,10 +3,12 @@
 // runs from a copy in a directory of its own, where it keeps "SerLog.txt", beside the access
 // library; the emulator's serial line, trace and log are files in the test's directory.
 //
-// RxlogTest runs the Linux programs of this build. Its virtual members are what differs on
-// another platform (WindowsToolTest, windows_tool_fixture.h: the Windows build under Wine), so
-// that a test written against them runs unchanged on either: the test programs built from one
-// source with each include platform_test.h from linux/ or windows/, naming PlatformTest.
+// RxlogTest runs the Linux programs of this build (any of them: `tool`). Its virtual members
+// are what differs on another platform (WindowsToolTest, windows_tool_fixture.h: the Windows
+// build under Wine), so that a test written against them runs unchanged on either. A test
+// source shared by both platforms names its fixture PlatformTest (platform_test.h), which the
+// Linux program of that source finds in linux/ and the Windows program in windows/
+// (rxlog_e2e_test_on_both in CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <memory>
