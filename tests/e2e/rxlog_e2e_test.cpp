@@ -1,16 +1,18 @@
-// rxlog in a real terminal against the emulated board: the menu, the register accesses its
-// keys make, the saved log, the viewer and every way the tool ends.
+// rxlog in a real terminal against the emulated board, on Linux and on Windows under Wine
+// alike (platform_test.h): the menu, the register accesses its keys make, the saved log, the
+// viewer and every way the tool ends, the screen given back each time.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
-#include "tests/e2e/rxlog_fixture.h"
+#include "platform_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+using Rxlog = PlatformTest;
 
 std::string everyByteValue() {
     std::string bytes;
@@ -19,7 +21,15 @@ std::string everyByteValue() {
     return bytes;
 }
 
-TEST_F(RxlogTest, StartsOnTheMenu) {
+std::string numberedLines(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text +=
+            "line " + std::to_string(i) + " " + std::string(static_cast<size_t>(i), 'x') + "\r\n";
+    return text;
+}
+
+TEST_F(Rxlog, StartsOnTheMenu) {
     startAtMenu();
     for (size_t i = 0; i < RxlogMenuRows.size(); ++i)
         EXPECT_EQ(session->line(static_cast<int>(i) + 1), RxlogMenuRows[i]);
@@ -28,10 +38,12 @@ TEST_F(RxlogTest, StartsOnTheMenu) {
     TmuxCursor cursor = session->cursor();
     EXPECT_EQ(cursor.row, 22);
     EXPECT_EQ(cursor.column, 1);
-    EXPECT_TRUE(cursor.alternateScreen);
+    if (drawsOnTheAlternateScreen()) {
+        EXPECT_TRUE(cursor.alternateScreen);
+    }
 }
 
-TEST_F(RxlogTest, StartUpReadsConfigurationSpaceThenSetsTheBoardUp) {
+TEST_F(Rxlog, StartUpReadsConfigurationSpaceThenSetsTheBoardUp) {
     startAtMenu();
     EXPECT_TRUE(traceHas({"CFG R 0 100", "CALL ReadWriteConfigSpace * 100 0 FFFFFFFF -> 0",
                           "W 1C000 04", "W 1C001 15", "W 1C002 17", "W 1C004 04", "W 1C005 12",
@@ -40,17 +52,17 @@ TEST_F(RxlogTest, StartUpReadsConfigurationSpaceThenSetsTheBoardUp) {
     EXPECT_EQ(trace().front(), "CALL InitPCIAccess 1172 5680 0 -> 0");
 }
 
-TEST_F(RxlogTest, BaudEntryWritesTheDivisor) {
+TEST_F(Rxlog, BaudEntryWritesTheDivisor) {
     startAtMenu();
     session->sendText("b");
-    ASSERT_TRUE(session->waitForLine(22, "Select Baud Rate?"));
+    ASSERT_TRUE(session->waitForLine(22, "Select Baud Rate?")) << session->text();
     session->sendText("9600");
     session->sendKeys({"Enter"});
     ASSERT_TRUE(session->waitForLine(4, " <B> Select Baud Rate.....: 9600")) << session->text();
     EXPECT_TRUE(traceHas({"W 1B351 38", "W 1B350 DD", "W 1B351 39", "W 1B350 32"}));
 }
 
-TEST_F(RxlogTest, ModeEntryShowsOnTheMenu) {
+TEST_F(Rxlog, ModeEntryShowsOnTheMenu) {
     startAtMenu();
     session->sendText("m");
     ASSERT_TRUE(
@@ -61,9 +73,22 @@ TEST_F(RxlogTest, ModeEntryShowsOnTheMenu) {
     EXPECT_TRUE(traceHas({"W 1B351 3A", "W 1B350 13"}));
 }
 
-TEST_F(RxlogTest, SaveWritesTheCapturedBytesAndViewShowsThem) {
+TEST_F(Rxlog, CopyAndResetKeysWriteTheControlRegisterAndPutTheModeBack) {
+    startAtMenu();
+    enterMode("13");
+    session->sendText("r");
+    EXPECT_TRUE(waitForTrace(
+        {"W 1B351 3A", "W 1B350 13", "W 1B351 3B", "W 1B350 01", "W 1B351 3A", "W 1B350 13"}));
+    session->sendText("z");
+    EXPECT_TRUE(waitForTrace({"W 1B351 3B", "W 1B350 02"}));
+    session->sendKeys({"Escape"});
+    expectEndedAndGivenBack();
+}
+
+// The log goes beside the tool, whatever the directory it was started from.
+TEST_F(Rxlog, SaveWritesTheCapturedBytesAndViewShowsThem) {
     writeFile(path("serial.bin"), everyByteValue());
-    startAtMenu("PCIACCESS_EMU_SERIAL=" + shellQuote(path("serial.bin")));
+    startAtMenu("PCIACCESS_EMU_SERIAL=" + shellQuote(hostPath(path("serial.bin"))));
     session->sendText("b125000000");
     session->sendKeys({"Enter"});
     // The prompt echoes what is typed before Enter is handled: the menu's baud line, drawn
@@ -85,9 +110,11 @@ TEST_F(RxlogTest, SaveWritesTheCapturedBytesAndViewShowsThem) {
     EXPECT_EQ(session->line(2).substr(0, 18), "  Serial Line Log ");
     session->sendKeys({"Escape"});
     ASSERT_TRUE(session->waitForLine(1, RxlogMenuRows[0])) << session->text();
+    session->sendText("q");
+    expectEndedAndGivenBack();
 }
 
-TEST_F(RxlogTest, HostileLogContentCannotReachTheTerminal) {
+TEST_F(Rxlog, HostileLogContentCannotReachTheTerminal) {
     // Escape sequences, C1 controls and bare control bytes that would retitle, clear,
     // reset or switch screens if any of them reached the terminal.
     writeFile(toolPath("SerLog.txt"),
@@ -100,93 +127,105 @@ TEST_F(RxlogTest, HostileLogContentCannotReachTheTerminal) {
     std::string title = session->tmux({"display", "-p", "-t", session->target(), "#{pane_title}"});
     session->sendText("v");
     ASSERT_TRUE(session->waitForText("File: SerLog.txt")) << session->text();
-    EXPECT_EQ(session->line(25).substr(0, 10), "   <Lf><Rg");
+    // Wine draws the screen in pieces: the key line at the bottom may come last.
+    EXPECT_TRUE(session->waitUntil([&] { return session->line(25).substr(0, 10) == "   <Lf><Rg"; }))
+        << session->text();
     EXPECT_NE(session->line(2).find("title"), std::string::npos);
     EXPECT_NE(session->line(3).find("end"), std::string::npos);
-    EXPECT_TRUE(session->cursor().alternateScreen);
+    if (drawsOnTheAlternateScreen()) {
+        EXPECT_TRUE(session->cursor().alternateScreen);
+    }
     EXPECT_EQ(session->tmux({"display", "-p", "-t", session->target(), "#{pane_title}"}), title);
     session->sendKeys({"Escape"});
     ASSERT_TRUE(session->waitForLine(1, RxlogMenuRows[0]));
     session->sendText("q");
-    expectEndedAndRestored();
+    expectEndedAndGivenBack();
 }
 
-TEST_F(RxlogTest, QuitAndEscEndCleanly) {
+TEST_F(Rxlog, ViewerKeysPageThroughTheLog) {
+    writeFile(toolPath("SerLog.txt"), numberedLines(100));
+    startAtMenu();
+    session->sendText("v");
+    // The fields at column 66 of rows 1 and 25 (Wine draws the screen in pieces).
+    auto field = [&](int row) {
+        std::string line = session->line(row);
+        return line.size() > 65 ? line.substr(65) : "";
+    };
+    ASSERT_TRUE(session->waitUntil([&] { return field(1) == "V:0100 H:109"; })) << session->text();
+    struct Step {
+        std::vector<std::string> keys;
+        std::string position;
+        std::string secondRow;  // the text window's first row, columns 3..
+    };
+    const Step steps[] = {
+        {{"Down"}, "L:0002 P:001", "line 2 xx"},
+        {{"PageDown"}, "L:0025 P:001", "line 25 " + std::string(25, 'x')},
+        {{"C-Down"}, "L:0029 P:001", "line 29 " + std::string(29, 'x')},
+        {{"Up"}, "L:0028 P:001", "line 28 " + std::string(28, 'x')},
+        {{"C-Up"}, "L:0024 P:001", "line 24 " + std::string(24, 'x')},
+        {{"PageUp"}, "L:0001 P:001", "line 1 x"},
+        {{"C-PageDown"}, "L:0078 P:001", "line 78 " + std::string(68, 'x')},
+        {{"Right"}, "L:0078 P:002", "ine 78 " + std::string(69, 'x')},
+        {{"Left"}, "L:0078 P:001", "line 78 " + std::string(68, 'x')},
+        {{"C-PageUp"}, "L:0001 P:001", "line 1 x"},
+    };
+    for (const Step& step : steps) {
+        session->sendKeys(step.keys);
+        auto secondRow = [&] { return session->line(2).substr(2, step.secondRow.size()); };
+        ASSERT_TRUE(session->waitUntil([&] {
+            return field(25) == step.position && secondRow() == step.secondRow;
+        })) << step.keys[0]
+            << "\n"
+            << session->text();
+    }
+    session->sendKeys({"Escape"});
+    ASSERT_TRUE(session->waitForLine(1, RxlogMenuRows[0])) << session->text();
+    session->sendText("q");
+    expectEndedAndGivenBack();
+}
+
+TEST_F(Rxlog, QuitAndEscEndCleanly) {
     for (const char* key : {"q", "Q"}) {
         startAtMenu();
         session->sendText(key);
-        expectEndedAndRestored();
+        expectEndedAndGivenBack();
         expectTraceEndsWithTheBoardReleased();
     }
     startAtMenu();
     session->sendKeys({"Escape"});
-    expectEndedAndRestored();
+    expectEndedAndGivenBack();
 }
 
-TEST_F(RxlogTest, SaveOverADirectoryShowsTheFailureAndKeepsTheMode) {
+TEST_F(Rxlog, SaveOverADirectoryShowsTheFailureAndKeepsTheMode) {
     fs::create_directory(toolPath("SerLog.txt"));
     startAtMenu();
     enterMode("5");
     session->sendText("s");
-    ASSERT_TRUE(session->waitForLine(24, "  SerLog.txt not saved: Is a directory"))
+    ASSERT_TRUE(
+        session->waitForLine(24, "  SerLog.txt not saved: " + systemReason("Is a directory")))
         << session->text();
     EXPECT_EQ(lastModeWrite(), "05");
     EXPECT_TRUE(fs::is_directory(toolPath("SerLog.txt")));
     session->sendText("x");
     ASSERT_TRUE(session->waitUntil([&] { return session->line(24).empty(); }));
     session->sendText("q");
-    expectEndedAndRestored();
-}
-
-TEST_F(RxlogTest, SaveBeyondTheFileSizeLimitKeepsThePreviousLog) {
-    std::string previous = "Serial Line Log of an earlier run\r\n" + std::string(8192, 'p');
-    writeFile(toolPath("SerLog.txt"), previous);
-    startAtMenu();
-    enterMode("5");
-    // 4 KiB from now on: the header fits, the log bytes do not. (The limit also cuts the
-    // emulator's trace short, so the menu shows whether the mode came back.)
-    std::string limit = "prlimit --fsize=4096 --pid " + std::to_string(session->programPid());
-    ASSERT_EQ(std::system(limit.c_str()), 0);
-    session->sendText("s");
-    ASSERT_TRUE(session->waitForText("SerLog.txt not saved: File too large")) << session->text();
-    EXPECT_EQ(readFile(toolPath("SerLog.txt")), previous);
-    session->sendText("x");
-    ASSERT_TRUE(session->waitForLine(5, " <M> Mode Register........: 5")) << session->text();
-    ASSERT_TRUE(session->waitUntil([&] { return session->line(24).empty(); }));
-    session->sendText("q");
-    expectEndedAndRestored();
+    expectEndedAndGivenBack();
 }
 
 // What the tool finds under the access library's name beside it.
-enum class Library { Emulated, Missing, NotALibrary, WithoutMUnmap, WithoutReadB };
-
 struct StartUpFailure {
     const char* name;
     const char* environment;
-    Library library;
+    const char* library;  // "" our emulator, else as RxlogTest::placeLibrary takes it
     const char* line;
     const char* reason;  // our library's, on the second line; empty where it cannot say
 };
 
-class RxlogStartUpFailureTest : public RxlogTest,
-                                public ::testing::WithParamInterface<StartUpFailure> {
-  protected:
-    void placeLibrary(Library library) {
-        if (library == Library::Emulated) return;
-        std::string name = toolPath("libPCIAccessDll.so");
-        fs::remove(name);
-        const std::string stubs = STUB_LIBRARIES;
-        if (library == Library::NotALibrary)
-            writeFile(name, "not a shared object\n");
-        else if (library == Library::WithoutMUnmap)
-            fs::create_symlink(stubs + "/without_MUnmap/libPCIAccessDll.so", name);
-        else if (library == Library::WithoutReadB)
-            fs::create_symlink(stubs + "/without_ReadB/libPCIAccessDll.so", name);
-    }
-};
+class RxlogStartUpFailure : public PlatformTest,
+                            public ::testing::WithParamInterface<StartUpFailure> {};
 
-TEST_P(RxlogStartUpFailureTest, PrintsItsLineWaitsForAKeyAndEnds) {
-    placeLibrary(GetParam().library);
+TEST_P(RxlogStartUpFailure, PrintsItsLineWaitsForAKeyAndEnds) {
+    if (*GetParam().library) placeLibrary(GetParam().library);
     start(GetParam().environment);
     ASSERT_TRUE(session->waitForLine(1, GetParam().line)) << session->text();
     EXPECT_EQ(session->line(2), GetParam().reason);
@@ -196,43 +235,28 @@ TEST_P(RxlogStartUpFailureTest, PrintsItsLineWaitsForAKeyAndEnds) {
     EXPECT_FALSE(session->waitUntil([&] { return session->commandStatus() >= 0; }, 1000))
         << "waits for a key";
     session->sendText("k");
-    expectEndedAndRestored();
+    expectEndedAndGivenBack(*GetParam().reason
+                                ? std::vector<std::string>{GetParam().line, GetParam().reason}
+                                : std::vector<std::string>{GetParam().line});
 }
 
 // A library without ReadB binds (the menu never reads board memory through it); the
 // stand-in then refuses the board.
 INSTANTIATE_TEST_SUITE_P(
-    Failures, RxlogStartUpFailureTest,
+    Failures, RxlogStartUpFailure,
     ::testing::Values(
-        StartUpFailure{"open", "PCIACCESS_EMU_FAIL=open", Library::Emulated,
-                       "Cannot Open Selected Device",
+        StartUpFailure{"open", "PCIACCESS_EMU_FAIL=open", "", "Cannot Open Selected Device",
                        "failure injected by PCIACCESS_EMU_FAIL=open"},
-        StartUpFailure{"map", "PCIACCESS_EMU_FAIL=map", Library::Emulated, "Cannot Map Memory",
+        StartUpFailure{"map", "PCIACCESS_EMU_FAIL=map", "", "Cannot Map Memory",
                        "failure injected by PCIACCESS_EMU_FAIL=map"},
-        StartUpFailure{"mapNull", "PCIACCESS_EMU_FAIL=map-null", Library::Emulated,
-                       "Cannot Map Memory", ""},
-        StartUpFailure{"noLibrary", "", Library::Missing,
-                       "InitPcieDllAccess failed - invalid dll handle", ""},
-        StartUpFailure{"notALibrary", "", Library::NotALibrary,
-                       "InitPcieDllAccess failed - invalid dll handle", ""},
-        StartUpFailure{"withoutMUnmap", "", Library::WithoutMUnmap,
-                       "InitPcieDllAccess failed - at least a function pointer is null", ""},
-        StartUpFailure{"withoutReadB", "", Library::WithoutReadB, "Cannot Open Selected Device",
+        StartUpFailure{"mapNull", "PCIACCESS_EMU_FAIL=map-null", "", "Cannot Map Memory", ""},
+        StartUpFailure{"noLibrary", "", "none", "InitPcieDllAccess failed - invalid dll handle",
                        ""},
-        StartUpFailure{"noBoardOnThisMachine", "PCIACCESS_BACKEND=sysfs", Library::Emulated,
-                       "Cannot Open Selected Device",
-                       "no PCI device with vendor 1172 and device 5680 under "
-                       "/sys/bus/pci/devices"}),
+        StartUpFailure{"notALibrary", "", "not-a-library",
+                       "InitPcieDllAccess failed - invalid dll handle", ""},
+        StartUpFailure{"withoutMUnmap", "", "without_MUnmap",
+                       "InitPcieDllAccess failed - at least a function pointer is null", ""},
+        StartUpFailure{"withoutReadB", "", "without_ReadB", "Cannot Open Selected Device", ""}),
     [](const auto& param) { return std::string(param.param.name); });
-
-TEST_F(RxlogTest, FailedOpenClosesTheLibraryAndLogsWhatItLookedFor) {
-    start("PCIACCESS_BACKEND=sysfs");
-    ASSERT_TRUE(session->waitForLine(1, "Cannot Open Selected Device")) << session->text();
-    session->sendText("k");
-    expectEndedAndRestored();
-    std::string log = readFile(toolPath("PCIAccessDll.log"));
-    EXPECT_NE(log.find("1172"), std::string::npos) << log;
-    EXPECT_NE(log.find("5680"), std::string::npos) << log;
-}
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace fs = std::filesystem;
 
 const std::string Rxlog = RXLOG_PATH;
 const std::string AccessLibrary = ACCESS_LIBRARY_PATH;
+const std::string StubLibraries = STUB_LIBRARIES;
 
 }  // namespace
 
@@ -43,15 +44,29 @@ void RxlogTest::writeFile(const std::string& file, const std::string& content) {
 
 void RxlogTest::installToolIn(const std::string& where) {
     toolDirectory = where;
-    fs::copy_file(Rxlog, toolPath("rxlog"));
-    fs::create_symlink(AccessLibrary, toolPath("libPCIAccessDll.so"));
+    installBeside(tool);
+    fs::create_symlink(AccessLibrary, toolPath(libraryName()));
+}
+
+// The dev build puts every program in one folder, rxlog's.
+void RxlogTest::installBeside(const std::string& program) {
+    fs::copy_file(fs::path(Rxlog).parent_path() / program, toolPath(program));
+}
+
+void RxlogTest::placeLibrary(const std::string& stand) {
+    std::string name = toolPath(libraryName());
+    fs::remove(name);
+    if (stand == "not-a-library")
+        writeFile(name, "not a shared object\n");
+    else if (stand != "none")
+        fs::create_symlink(StubLibraries + "/" + stand + "/" + libraryName(), name);
 }
 
 void RxlogTest::start(const std::string& environment, int columns, int rows) {
     std::string command =
         "PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none PCIACCESS_EMU_TRACE=" +
         shellQuote(path("trace")) + " RXLOG_LOCK_DIR=" + shellQuote(directory) + " " + environment +
-        " " + shellQuote(toolPath("rxlog"));
+        " " + shellQuote(toolPath(tool)) + " " + toolArguments;
     session =
         std::make_unique<TmuxSession>(command, recordTerminalModes(path("mode")), columns, rows);
 }
@@ -108,4 +123,8 @@ void RxlogTest::expectEndedAndRestored() {
     session->releasePane();
     ASSERT_TRUE(session->waitForExit());
     EXPECT_EQ(session->exitState().status, 0);
+}
+
+void RxlogTest::expectEndedAndGivenBack(const std::vector<std::string>&) {
+    expectEndedAndRestored();
 }

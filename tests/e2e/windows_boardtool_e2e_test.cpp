@@ -1,6 +1,7 @@
-// boardtool.exe of the Windows build under Wine in a real terminal, on our emulator DLL: its
-// menu, and the file selector walking drive Z: (where Wine puts the Linux root) up to its root
-// and back down, a drive letter on the path field, and the chosen image loaded.
+// boardtool.exe's file selector on Windows' drives, under Wine in a real terminal on our
+// emulator DLL: walking drive Z: (where Wine puts the Linux root) up to its root and back
+// down, a drive letter on the path field, and the chosen image loaded. What boardtool does
+// alike on both platforms is in boardtool_e2e_test.cpp.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,7 +29,7 @@ void writeImage(const std::string& file, unsigned char vendorLow, unsigned char 
 // the selector's list; boardtool runs from a copy in its "tool" folder.
 class WindowsBoardtoolTest : public WindowsToolTest {
   protected:
-    WindowsBoardtoolTest() { tool = "boardtool.exe"; }
+    WindowsBoardtoolTest() { tool = "boardtool"; }
     void SetUp() override {
         if (!windowsBuildRunsHere()) GTEST_SKIP() << CannotRunHereReason;
         std::random_device random;
@@ -74,19 +75,6 @@ class WindowsBoardtoolTest : public WindowsToolTest {
 
     std::string name;
 };
-
-TEST_F(WindowsBoardtoolTest, MenuRowsAndQuit) {
-    const std::string rows[] = {
-        "Board Tool Menu",        "---------------",        "",
-        " <D> Board Memory Dump", " <C> Config Space Dump", "",
-        " <S> Save Config Image", " <L> Load Config Image", " <W> Write Config Image to Board",
-    };
-    for (size_t i = 0; i < std::size(rows); ++i)
-        EXPECT_EQ(session->line(static_cast<int>(i) + 1), rows[i]);
-    EXPECT_EQ(session->line(10).rfind(" Config Image Vendor/Device: ", 0), 0u);
-    session->sendText("q");
-    expectEndedAndGivenBack();
-}
 
 TEST_F(WindowsBoardtoolTest, SelectorWalksDriveZUpToItsRootAndBackDown) {
     session->sendText("L");

@@ -26,7 +26,7 @@ void PrintTo(const StandInRun& run, std::ostream* out) {
 std::vector<StandInRun> standInRuns() {
     std::vector<StandInRun> runs;
     for (const char* standIn : {"plain_names", "msvc_names", "mingw_names"}) {
-        for (const char* tool : {"rxlog.exe", "boardtool.exe"})
+        for (const char* tool : {"rxlog", "boardtool"})
             runs.push_back({tool, standIn});
     }
     return runs;
@@ -46,7 +46,7 @@ class WindowsStandInTest : public WindowsToolTest,
         fs::copy_file(dll, toolPath("PCIAccessDll.dll"), fs::copy_options::overwrite_existing);
         fs::remove(path("trace"));
         fs::remove(toolPath("SerLog.txt"));
-        if (tool == "rxlog.exe") {
+        if (tool == "rxlog") {
             startAtMenu();
             session->sendText("s");
             EXPECT_TRUE(session->waitUntil([&] {
@@ -100,8 +100,8 @@ TEST_P(WindowsOtherProcessorTest, GivesTheInvalidHandleLine) {
     expectEndedAndGivenBack({line});
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, WindowsOtherProcessorTest,
-                         ::testing::Values("rxlog.exe", "boardtool.exe"), [](const auto& param) {
+INSTANTIATE_TEST_SUITE_P(Tools, WindowsOtherProcessorTest, ::testing::Values("rxlog", "boardtool"),
+                         [](const auto& param) {
                              std::string tool = param.param;
                              return tool.substr(0, tool.find('.'));
                          });

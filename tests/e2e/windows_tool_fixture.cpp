@@ -62,9 +62,34 @@ std::string windowsPath(const std::string& linuxPath) {
 
 void WindowsToolTest::installToolIn(const std::string& where) {
     toolDirectory = where;
-    copyFromBuild(WindowsBin + "/" + tool, toolPath(tool));
+    installBeside(tool);
     if (library.empty()) library = WindowsBin + "/emulator/PCIAccessDll.dll";
-    if (library != "none") copyFromBuild(library, toolPath("PCIAccessDll.dll"));
+    if (library != "none") copyFromBuild(library, toolPath(libraryName()));
+}
+
+void WindowsToolTest::installBeside(const std::string& program) {
+    copyFromBuild(WindowsBin + "/" + programFile(program), toolPath(programFile(program)));
+}
+
+std::string WindowsToolTest::besideCommand(const std::string& program) const {
+    return shellQuote(Wine) + " " + shellQuote(windowsPath(toolPath(programFile(program))));
+}
+
+// Windows' texts of the errors the tests meet; an error without one here shows its Linux text.
+std::string WindowsToolTest::systemReason(const std::string& linuxText) const {
+    if (linuxText == "Is a directory") return "Access denied.";
+    if (linuxText == "No space left on device") return "Disk full.";
+    return linuxText;
+}
+
+// The stand-ins are DLLs of the Windows build; a text file is no DLL either.
+void WindowsToolTest::placeLibrary(const std::string& stand) {
+    std::string name = toolPath(libraryName());
+    fs::remove(name);
+    if (stand == "not-a-library")
+        writeFile(name, "not a DLL\n");
+    else if (stand != "none")
+        copyFromBuild(windowsBuild() + "/stub_libraries/" + stand + "/" + libraryName(), name);
 }
 
 void WindowsToolTest::start(const std::string& environment, int columns, int rows) {
@@ -75,7 +100,7 @@ void WindowsToolTest::start(const std::string& environment, int columns, int row
         shellQuote(WindowsBin + "/console_witness.exe") + " " +
         shellQuote(windowsPath(path("console-before"))) + " " +
         shellQuote(windowsPath(path("console-after"))) + " " +
-        shellQuote(windowsPath(toolPath(tool))) + " " + toolArguments;
+        shellQuote(windowsPath(toolPath(programFile(tool)))) + " " + toolArguments;
     session =
         std::make_unique<TmuxSession>(command, recordTerminalModes(path("mode")), columns, rows);
     ASSERT_TRUE(session->waitUntil([&] { return fs::exists(path("console-before")); }, WineStartMs))

@@ -28,10 +28,20 @@ class WindowsToolTest : public RxlogTest {
     // SetUp of its own checks windowsBuildRunsHere itself.
     void SetUp() override;
     void installToolIn(const std::string& where) override;
+    std::string libraryName() const override { return "PCIAccessDll.dll"; }
+    void placeLibrary(const std::string& stand) override;
+    std::string programFile(const std::string& program) const override { return program + ".exe"; }
+    void installBeside(const std::string& program) override;
+    std::string besideCommand(const std::string& program) const override;
+    std::string hostPath(const std::string& file) const override { return windowsPath(file); }
+    // Wine's console draws on the pane's one screen; the witness sees what the tool gives back.
+    bool drawsOnTheAlternateScreen() const override { return false; }
+    std::string lineEnd() const override { return "\r\n"; }
+    std::string systemReason(const std::string& linuxText) const override;
     void start(const std::string& environment = "", int columns = 80, int rows = 25) override;
     // Starts rxlog and waits until the whole menu is on the screen, the cursor on row 22: Wine
     // draws the screen in pieces, and the first key goes in once it has all of it.
-    void startAtMenu(const std::string& environment = "");
+    void startAtMenu(const std::string& environment = "") override;
 
     // The console as the witness recorded it before the tool and after it: the screen
     // buffer's size, window, cursor, colours and modes, then "text:" and its rows.
@@ -42,11 +52,8 @@ class WindowsToolTest : public RxlogTest {
     // The tool has ended with status 0 and left the terminal and the Windows console as they
     // were, but for the lines it keeps for after its end (a start-up failure's), written into
     // the console below what it showed.
-    void expectEndedAndGivenBack(const std::vector<std::string>& keptLines = {});
+    void expectEndedAndGivenBack(const std::vector<std::string>& keptLines = {}) override;
 
-    // Which program of the Windows build runs, with what arguments (Windows paths).
-    std::string tool = "rxlog.exe";
-    std::string toolArguments;
     // The access library copied beside it; empty for none.
     std::string library;
 };

@@ -1,0 +1,118 @@
+#pragma once
+// rxlogctl beside rxlog, run as a script runs it, on the platform of the test program
+// (platform_test.h): from a work directory of its own, on an emulated board whose trace goes
+// to a file, its status, standard output and standard error kept.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform_test.h"
+
+using Lines = std::vector<std::string>;
+
+struct CtlRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+inline Lines splitLines(const std::string& text) {
+    Lines lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class RxlogctlTest : public PlatformTest {
+  protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        if (IsSkipped()) return;
+        installBeside("rxlogctl");
+        // Scripts run from a directory of their own; FILE names are taken from there.
+        std::filesystem::create_directory(path("work"));
+    }
+
+    // Runs rxlogctl with these arguments (words for /bin/sh) from the work directory, on an
+    // emulated board whose trace goes to traceName; `environment` adds or overrides settings.
+    CtlRun runCtl(const std::string& arguments, const std::string& environment = "",
+                  const std::string& traceName = "ctl-trace", const std::string& id = "") {
+        std::string out = path("out" + id);
+        std::string err = path("err" + id);
+        // The arguments' own redirections come after these, so they win.
+        // The shell puts its process id into pid<id>, then becomes rxlogctl.
+        std::string command =
+            "cd " + shellQuote(path("work")) + " && echo $$ >" + shellQuote(path("pid" + id)) +
+            " && exec env PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none "
+            "PCIACCESS_EMU_TRACE=" +
+            shellQuote(path(traceName)) + " RXLOG_LOCK_DIR=" + shellQuote(hostPath(directory)) +
+            " " + environment + " " + besideCommand("rxlogctl") + " >" + shellQuote(out) + " 2>" +
+            shellQuote(err) + " " + arguments;
+        int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readFile(out),
+                readFile(err)};
+    }
+    Lines ctlTrace() { return splitLines(readFile(path("ctl-trace"))); }
+
+    // What python3 makes of a JSON text: the keys' values printed one a line.
+    std::string readJson(const std::string& json, const std::string& keys) {
+        writeFile(path("report.json"), json);
+        std::string script =
+            "import json,sys; d=json.load(open(sys.argv[1])); "
+            "print('\\n'.join(str(d[k]) for k in sys.argv[2].split()))";
+        std::string command = "python3 -c " + shellQuote(script) + " " +
+                              shellQuote(path("report.json")) + " " + shellQuote(keys) + " >" +
+                              shellQuote(path("parsed")) + " 2>&1";
+        int status = std::system(command.c_str());
+        return (status == 0 ? "" : "python3 refused it: ") + readFile(path("parsed"));
+    }
+
+    // A file below the work directory named relative to it, as the tools spell it.
+    std::string inWork(const std::string& relative) {
+        return hostPath(path("work/" + relative)).substr(hostPath(path("work/")).size());
+    }
+
+    std::string lockPath() { return hostPath(directory + "/rxlog-board-1172-5680.lock"); }
+};
+
+// ---- Failures: status and reason ---------------------------------------------------------
+
+struct FailureCase {
+    const char* name;
+    std::string arguments;
+    std::string environment;
+    std::string library;  // what stands beside rxlogctl as the library: "" ours, else as
+                          // RxlogTest::placeLibrary takes it
+    int status;
+    // {lock} stands for the lock file, {work/...} and {tool/...} for files in the work and
+    // the tool's directories, as the tools name them; {reason:...} for the system's text of
+    // the reason whose Linux text follows the colon.
+    std::string err;
+    bool boardOpened;
+};
+
+class CtlFailureTest : public RxlogctlTest, public ::testing::WithParamInterface<FailureCase> {
+  protected:
+    std::string expand(std::string text) {
+        for (size_t at; (at = text.find('{')) != std::string::npos;) {
+            size_t end = text.find('}', at);
+            text.replace(at, end + 1 - at, placeholder(text.substr(at + 1, end - at - 1)));
+        }
+        return text;
+    }
+    std::string placeholder(const std::string& name) {
+        if (name == "lock") return lockPath();
+        if (name.rfind("reason:", 0) == 0) return systemReason(name.substr(7));
+        if (name.rfind("tool", 0) == 0) return hostPath(toolDirectory + name.substr(4));
+        return hostPath(path(name));
+    }
+};
+
+const std::string CtlUsage = "\nTry 'rxlogctl --help'.\n";
