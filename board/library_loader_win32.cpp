@@ -11,7 +11,7 @@
 #include "board/library_trust.h"
 #include "toolkit/files/file_system.h"
 #include "toolkit/files/program_directory.h"
-#include "toolkit/text/win32_text.h"
+#include "toolkit/text/code_page_437.h"
 
 namespace {
 

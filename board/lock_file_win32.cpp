@@ -7,7 +7,7 @@
 
 #include "board/lock_file.h"
 #include "toolkit/files/file_system.h"
-#include "toolkit/text/win32_text.h"
+#include "toolkit/text/code_page_437.h"
 
 namespace {
 

@@ -46,10 +46,6 @@ const std::string& accessLastReason() {
     return lastReason;
 }
 
-std::string systemError(int error) {
-    return std::strerror(error);
-}
-
 std::string logHex(uint64_t value) {
     char text[24];
     std::snprintf(text, sizeof text, "%04llX", static_cast<unsigned long long>(value));

@@ -12,7 +12,5 @@ void accessLogFailure(const std::string& reason);
 // What the last entry point called logged last (empty when it logged nothing), kept whether
 // or not the log could be written: a tool shows it under its own failure line.
 const std::string& accessLastReason();
-// The system's text for an errno value.
-std::string systemError(int error);
 // A number as the log shows identifiers and offsets: upper-case hexadecimal, at least 4 digits.
 std::string logHex(uint64_t value);

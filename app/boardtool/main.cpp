@@ -5,9 +5,11 @@
 #include "board/board_screen.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/system_console.h"
+#include "toolkit/files/file_system.h"
 #include "toolkit/files/program_directory.h"
 
 int main() {
+    FileSizeLimitFailsWrites();
     SystemConsoleOpen("boardtool");
     BoardDefaults();
     consoleSetSize(80, 25);

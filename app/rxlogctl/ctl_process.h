@@ -3,8 +3,9 @@
 // system (ctl_process_posix.cpp, ctl_process_win32.cpp).
 #include <string>
 
-// Sets the process up: standard output takes the log's bytes unchanged, and a file-size
-// limit fails the save's write instead of ending the program halfway through it.
+// Sets the process up for holding interrupts (below): Windows delivers Ctrl+C and the
+// console's close as control events, which get their handler here; the POSIX signals need
+// nothing at the start.
 void CtlProcessStart();
 // Between the two, Ctrl+C, kill, a hang-up and a quit request wait: an operation on the
 // logger is never cut halfway, and the board is always closed. ReleaseInterrupts lets one

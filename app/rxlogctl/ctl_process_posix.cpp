@@ -34,9 +34,7 @@ bool writeAll(int fd, const std::string& bytes, std::string& reason) {
 
 }  // namespace
 
-void CtlProcessStart() {
-    signal(SIGXFSZ, SIG_IGN);
-}
+void CtlProcessStart() {}
 
 void HoldInterrupts() {
     sigset_t set = interrupts();

@@ -6,6 +6,7 @@
 #include "app/rxlogctl/ctl_process.h"
 #include "board/board_lock.h"
 #include "board/board_open.h"
+#include "toolkit/files/file_system.h"
 #include "toolkit/files/program_arguments.h"
 #include "toolkit/files/program_directory.h"
 
@@ -34,6 +35,7 @@ int finish(const CtlResult& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    FileSizeLimitFailsWrites();
     CtlProcessStart();
     std::vector<std::string> words;
     std::string unspelt;

@@ -19,7 +19,7 @@
 #include "fuzz/fuzz_check.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/keys/key_decoder.h"
-#include "toolkit/text/cp437.h"
+#include "toolkit/text/code_page_437.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/console/utf8_model.h"
-#include "toolkit/text/cp437.h"
+#include "toolkit/text/code_page_437.h"
 
 namespace {
 

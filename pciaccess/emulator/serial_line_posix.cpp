@@ -8,6 +8,7 @@
 
 #include "pciaccess/access_log.h"
 #include "pciaccess/emulator/serial_line.h"
+#include "toolkit/text/system_error.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool lineIsTty = false;
 bool makeRaw(std::string& reason) {
     termios2 settings{};
     if (ioctl(lineFd, TCGETS2, &settings) != 0) {
-        reason = "cannot read the tty settings: " + systemError(errno);
+        reason = "cannot read the tty settings: " + SystemErrorText(errno);
         return false;
     }
     settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
@@ -30,7 +31,7 @@ bool makeRaw(std::string& reason) {
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
     if (ioctl(lineFd, TCSETS2, &settings) != 0) {
-        reason = "cannot set the tty raw: " + systemError(errno);
+        reason = "cannot set the tty raw: " + SystemErrorText(errno);
         return false;
     }
     return true;
@@ -41,7 +42,7 @@ bool makeRaw(std::string& reason) {
 bool serialLineOpen(const std::string& path, std::string& reason) {
     lineFd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (lineFd < 0) {
-        reason = "cannot open the serial source " + path + ": " + systemError(errno);
+        reason = "cannot open the serial source " + path + ": " + SystemErrorText(errno);
         return false;
     }
     struct stat info {};

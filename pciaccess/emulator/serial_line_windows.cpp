@@ -5,7 +5,8 @@
 
 #include "pciaccess/emulator/serial_line.h"
 #include "pciaccess/platform/host_system.h"
-#include "pciaccess/platform/windows_text.h"
+#include "toolkit/text/system_error.h"
+#include "toolkit/text/utf8.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ bool serialLineOpen(const std::string& path, std::string& reason) {
     bool isDevice = device.starts_with("\\\\.\\");
     DWORD access = isDevice ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     DWORD share = isDevice ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    line = CreateFileW(wideText(device).c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    line =
+        CreateFileW(Utf8ToWide(device).c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
     if (line == INVALID_HANDLE_VALUE) {
         reason = "cannot open the serial source " + path + ": " + lastSystemError();
         return false;

@@ -6,6 +6,7 @@
 
 #include "pciaccess/access_log.h"
 #include "pciaccess/platform/append_file.h"
+#include "toolkit/text/system_error.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ AppendFile appendFileOpen(const std::string& path, bool pipeAllowed, std::string
     if (error == 0 && fcntl(fd, F_SETFL, O_APPEND) != 0) error = errno;
     if (error == 0) return fd;
     if (fd >= 0) close(fd);
-    reason = systemError(error);
+    reason = SystemErrorText(error);
     return NoAppendFile;
 }
 

@@ -7,7 +7,8 @@
 
 #include "pciaccess/platform/append_file.h"
 #include "pciaccess/platform/host_system.h"
-#include "pciaccess/platform/windows_text.h"
+#include "toolkit/text/system_error.h"
+#include "toolkit/text/utf8.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::string refusal(HANDLE file, bool pipeAllowed) {
 AppendFile appendFileOpen(const std::string& path, bool pipeAllowed, std::string& reason) {
     // Write access, not append access alone: to a pipe, append access means something else.
     HANDLE file =
-        CreateFileW(wideText(path).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+        CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

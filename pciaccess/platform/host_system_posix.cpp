@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "pciaccess/access_log.h"
+#include "toolkit/text/system_error.h"
 
 std::string librarySetting(const char* name) {
     const char* value = std::getenv(name);
@@ -11,7 +12,7 @@ std::string librarySetting(const char* name) {
 }
 
 std::string lastSystemError() {
-    return systemError(errno);
+    return SystemErrorText(errno);
 }
 
 bool localTime(std::time_t when, std::tm& local) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pciaccess/access_log.h"
+#include "toolkit/text/system_error.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ bool enableBoard(const std::string& path) {
         return true;
     }
     accessLogFailure("the board " + path +
-                     " is disabled and cannot be enabled: " + systemError(errno) +
+                     " is disabled and cannot be enabled: " + SystemErrorText(errno) +
                      " (writing its enable file needs root; the udev rule 60-rxlog.rules "
                      "enables the board)");
     return false;
@@ -177,7 +178,7 @@ int barIndex() {
 uint64_t memoryBarBytes(int bar) {
     std::string text;
     if (!readText(boardPath + "/resource", text)) {
-        accessLogFailure("cannot read " + boardPath + "/resource: " + systemError(errno));
+        accessLogFailure("cannot read " + boardPath + "/resource: " + SystemErrorText(errno));
         return 0;
     }
     std::istringstream lines(text);
@@ -217,7 +218,7 @@ std::string missingRight(const std::string& right, const std::string& path) {
 std::string openFailure(const std::string& path, int error) {
     if (refusedByPermissions(error)) return missingRight("read and write", path);
     std::string hint = error == ENOENT ? " (the kernel offers no mappable file for this BAR)" : "";
-    return "cannot open " + path + ": " + systemError(error) + hint;
+    return "cannot open " + path + ": " + SystemErrorText(error) + hint;
 }
 
 std::string mapHint(int error) {
@@ -255,7 +256,7 @@ bool mapBar(void** address) {
     int error = errno;
     close(fd);
     if (view == MAP_FAILED) {
-        accessLogFailure("cannot map " + path + ": " + systemError(error) + mapHint(error));
+        accessLogFailure("cannot map " + path + ": " + SystemErrorText(error) + mapHint(error));
         return false;
     }
     mapping = static_cast<uint8_t*>(view);
@@ -302,7 +303,7 @@ std::string configFailure(const std::string& path, bool write, uint32_t length, 
     std::string what = (write ? "wrote " : "read ") + std::to_string(done < 0 ? 0 : done) + " of " +
                        std::to_string(length) + " bytes at offset " + logHex(offset) + "h of " +
                        path;
-    std::string why = done < 0 ? ": " + systemError(error) : std::string();
+    std::string why = done < 0 ? ": " + SystemErrorText(error) : std::string();
     return what + why + shortHint(write, offset + length);
 }
 

@@ -16,27 +16,19 @@
 #include <cstdio>
 #include <string>
 
+#include "toolkit/text/utf8.h"
+
 namespace {
 
 BOOL WINAPI sitOut(DWORD) {
     return TRUE;
 }
 
-std::string utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                   0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                        nullptr, nullptr);
-    return bytes;
-}
-
 std::string rowText(HANDLE buffer, SHORT row, SHORT columns, WORD attributes) {
     std::wstring text(static_cast<size_t>(columns), L' ');
     DWORD got = 0;
     ReadConsoleOutputCharacterW(buffer, text.data(), static_cast<DWORD>(columns), {0, row}, &got);
-    std::string line = utf8(text.substr(0, text.find_last_not_of(L' ') + 1));
+    std::string line = WideToUtf8(text.substr(0, text.find_last_not_of(L' ') + 1));
     WORD cells[1024];
     SHORT count = std::min<SHORT>(columns, 1024);
     ReadConsoleOutputAttribute(buffer, cells, static_cast<DWORD>(count), {0, row}, &got);

@@ -17,7 +17,7 @@
 #include "toolkit/files/file_system.h"
 #include "toolkit/select/dir_listing.h"
 #include "toolkit/select/name_list.h"
-#include "toolkit/text/win32_text.h"
+#include "toolkit/text/code_page_437.h"
 #include "toolkit/viewer/text_viewer.h"
 
 namespace {

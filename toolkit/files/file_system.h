@@ -99,6 +99,12 @@ bool RemoveFile(const std::string& name);
 bool SystemRandomBytes(void* data, size_t size);
 
 // The system's code of the last failure of the calls above, and its text in the system's
-// words (in code page 437 on Windows).
+// words (SystemErrorText, in code page 437 on Windows).
 int LastFileError();
 std::string FileErrorText(int error);
+
+// Called first thing by every program that writes files: from then on a file-size limit
+// fails a write (EFBIG, reported like any failed write) instead of ending the program in the
+// middle of a capture. The save reads the whole log out before it writes the file, and the
+// emulated board's trace is written all along. Windows has no such limit: nothing to do.
+void FileSizeLimitFailsWrites();

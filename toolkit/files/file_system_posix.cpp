@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "toolkit/files/file_system.h"
+#include "toolkit/text/system_error.h"
 
 const char PathSeparator = '/';
 
@@ -148,11 +149,6 @@ int64_t ReadFromFile(FileHandle file, void* data, size_t size) {
     }
 }
 
-// A file-size limit fails a write, with EFBIG, instead of ending the program in the middle of
-// a capture. Set as the program starts: the save reads the whole log out before it writes the
-// file, and the emulated board's trace is written all along.
-[[maybe_unused]] const bool SizeLimitIsAFailure = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-
 bool WriteToFile(FileHandle file, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
@@ -216,5 +212,9 @@ int LastFileError() {
 }
 
 std::string FileErrorText(int error) {
-    return std::strerror(error);
+    return SystemErrorText(error);
+}
+
+void FileSizeLimitFailsWrites() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "toolkit/files/file_system.h"
-#include "toolkit/text/win32_text.h"
+#include "toolkit/text/code_page_437.h"
+#include "toolkit/text/system_error.h"
+#include "toolkit/text/utf8.h"
 
 const char PathSeparator = '\\';
 
@@ -194,16 +196,9 @@ int LastFileError() {
 }
 
 std::string FileErrorText(int error) {
-    wchar_t* message = nullptr;
-    DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-    std::wstring text =
-        length > 0 ? std::wstring(message, length) : L"error " + std::to_wstring(error);
-    LocalFree(message);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
-        text.pop_back();
     std::string bytes;
-    NarrowText(text, bytes);
+    NarrowText(Utf8ToWide(SystemErrorText(error)), bytes);
     return bytes;
 }
+
+void FileSizeLimitFailsWrites() {}

@@ -7,21 +7,8 @@
 #include <shellapi.h>
 
 #include "toolkit/files/program_arguments.h"
-#include "toolkit/text/win32_text.h"
-
-namespace {
-
-std::string utf8Text(const std::wstring& text) {
-    if (text.empty()) return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                   0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                        nullptr, nullptr);
-    return bytes;
-}
-
-}  // namespace
+#include "toolkit/text/code_page_437.h"
+#include "toolkit/text/utf8.h"
 
 bool ProgramArguments(int, char**, std::vector<std::string>& words, std::string& unspelt) {
     int count = 0;
@@ -60,5 +47,5 @@ std::string SystemNameText(const std::string& path) {
     DWORD needed = GetLongPathNameW(wide.c_str(), nullptr, 0);
     std::wstring full(needed, L'\0');
     DWORD length = needed ? GetLongPathNameW(wide.c_str(), full.data(), needed) : 0;
-    return utf8Text(length > 0 && length < needed ? full.substr(0, length) : wide);
+    return WideToUtf8(length > 0 && length < needed ? full.substr(0, length) : wide);
 }

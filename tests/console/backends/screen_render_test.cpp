@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/text/cp437.h"
+#include "toolkit/text/code_page_437.h"
 
 namespace {
 

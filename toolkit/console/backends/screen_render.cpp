@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "toolkit/text/cp437.h"
+#include "toolkit/text/code_page_437.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "toolkit/console/console.h"
 #include "toolkit/console/keys/key_decoder.h"
 #include "toolkit/console/system_console.h"
-#include "toolkit/text/cp437.h"
+#include "toolkit/text/code_page_437.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "toolkit/console/keys/pc_keys.h"
 #include "toolkit/console/keys/win32_keys.h"
 #include "toolkit/console/system_console.h"
-#include "toolkit/text/cp437.h"
+#include "toolkit/text/code_page_437.h"
 
 namespace {
 

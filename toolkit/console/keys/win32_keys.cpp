@@ -2,7 +2,7 @@
 
 #include "toolkit/console/console.h"
 #include "toolkit/console/keys/pc_keys.h"
-#include "toolkit/text/cp437.h"
+#include "toolkit/text/code_page_437.h"
 
 namespace {
 

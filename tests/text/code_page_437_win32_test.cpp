@@ -1,5 +1,5 @@
 // The tools' code page 437 byte strings and the UTF-16 of the Windows API.
-#include "toolkit/text/win32_text.h"
+#include "toolkit/text/code_page_437.h"
 
 #include <gtest/gtest.h>
 

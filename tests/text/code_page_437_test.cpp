@@ -1,4 +1,4 @@
-#include "toolkit/text/cp437.h"
+#include "toolkit/text/code_page_437.h"
 
 #include <gtest/gtest.h>
 
