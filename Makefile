@@ -5,6 +5,12 @@ CMAKE ?= cmake
 CTEST ?= ctest
 JOBS ?= $(shell nproc)
 
+# ccache serves a build from what a build in another folder compiled (a fresh clone, a second
+# work tree): paths under the project's folder are hashed relative to it, and the build
+# folder's own path is left out of the hash.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= true
+
 .PHONY: run test check packages linux-test vm-test asan-test valgrind-test cross-check windows \
 	windows-test dist dist-test bench bench-windows vm-bench fuzz fuzz-smoke fuzz-targets format clean
 
