@@ -11,6 +11,10 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= true
 
+# Each step of the test targets is a phase, timed (scripts/phase.sh): `make test` ends with the
+# table of its phases and their seconds.
+PHASE = scripts/phase.sh
+
 .PHONY: run test check packages linux-test vm-test asan-test valgrind-test cross-check windows \
 	windows-test dist dist-test bench bench-windows vm-bench fuzz fuzz-smoke fuzz-targets format clean
 
@@ -36,10 +40,15 @@ run: build/run/build.ninja
 # The packages first, then the test runs one after the other.
 # Files the build makes are writable by their owner alone (umask 022): run as root, the tools
 # refuse a library that other accounts could replace, and the tests load the built one.
+# The table of phases is printed whether the run passed or not.
 test:
-	scripts/install-packages.sh
+	@mkdir -p build && : >build/phases.txt
+	@start=$$(date +%s); export RXLOG_PHASES=$(CURDIR)/build/phases.txt; \
+	$(PHASE) "package check" scripts/install-packages.sh && \
 	umask 022 && $(MAKE) linux-test vm-test asan-test valgrind-test fuzz-smoke cross-check \
-	    windows-test dist-test
+	    windows-test dist-test; \
+	status=$$?; $(PHASE) --table build/phases.txt; \
+	echo "make test: $$(($$(date +%s) - start)) s in all, status $$status"; exit $$status
 
 packages:
 	scripts/install-packages.sh
@@ -53,40 +62,31 @@ check: build/dev/build.ninja
 # Every test of the Linux dev build: unit, end-to-end in tmux (e2e) and slow (the fresh clone
 # built with the test packages hidden).
 linux-test: build/dev/build.ninja
-	$(CMAKE) --build --preset dev -j $(JOBS)
-	$(CTEST) --preset dev -j $(JOBS)
+	$(PHASE) "dev build" $(CMAKE) --build --preset dev -j $(JOBS)
+	$(PHASE) "dev tests (unit, e2e, slow)" $(CTEST) --preset dev -j $(JOBS)
 
 # The tools and the access library on a real Linux kernel with real PCI devices: a QEMU guest
 # (Debian's kernel, fetched once into build/vm) with two stand-ins for the board
 # (tests/vm/vm-test.sh).
 vm-test: build/dev/build.ninja
-	$(CMAKE) --build --preset dev --target rxlog boardtool rxlogctl PCIAccessDll \
-	    vm_guest_test vm_host_test -j $(JOBS)
-	tests/vm/vm-test.sh build/dev build/vm
+	$(PHASE) "dev build (the guest's programs)" $(CMAKE) --build --preset dev \
+	    --target rxlog boardtool rxlogctl PCIAccessDll vm_guest_test vm_host_test -j $(JOBS)
+	$(PHASE) "real-kernel VM" tests/vm/vm-test.sh build/dev build/vm
 
 asan-test: build/asan/build.ninja
-	$(CMAKE) --build --preset asan -j $(JOBS)
-	$(CTEST) --preset asan -j $(JOBS)
+	$(PHASE) "asan build" $(CMAKE) --build --preset asan -j $(JOBS)
+	$(PHASE) "asan unit tests" $(CTEST) --preset asan -j $(JOBS)
 
-# The unit-test programs of the dev build once more, each whole, under Valgrind's memcheck:
-# no error and no lost block. The board's register window is served from a fault handler
-# that reads the faulting instruction's registers, so Valgrind keeps them all exact at
-# memory accesses.
-VALGRIND = valgrind -q --error-exitcode=1 --leak-check=full \
-	--errors-for-leak-kinds=definite,indirect --suppressions=tests/valgrind.supp \
-	--vex-iropt-register-updates=allregs-at-mem-access
-
+# The unit-test programs of the dev build once more, each whole, under Valgrind's memcheck
+# (scripts/valgrind-tests.sh), as many at a time as there are cores.
 valgrind-test: build/dev/build.ninja
-	$(CMAKE) --build --preset dev -j $(JOBS)
-	for program in $$(cat build/dev/unit_tests.txt); do \
-	    echo "valgrind $$program"; \
-	    $(VALGRIND) $$program --gtest_brief=1 || exit 1; \
-	done
+	$(PHASE) "dev build (valgrind)" $(CMAKE) --build --preset dev -j $(JOBS)
+	$(PHASE) "valgrind, unit programs" scripts/valgrind-tests.sh build/dev/unit_tests.txt $(JOBS)
 
 # The project on a processor other than x86-64: a cross build for 64-bit ARM of the tools,
 # the access library (sysfs back end) and the toolkit's tests. Nothing of it runs here.
 cross-check:
-	JOBS=$(JOBS) scripts/cross-build-check.sh
+	JOBS=$(JOBS) $(PHASE) "ARM cross build" scripts/cross-build-check.sh
 
 # The Windows tools, cross-built with mingw-w64 (static runtime) for x86-64 and for 32-bit x86:
 # rxlog.exe, boardtool.exe and rxlogctl.exe in build/windows-x64/bin and build/windows-x86/bin,
@@ -94,8 +94,10 @@ cross-check:
 WINDOWS_TOOLS = rxlog boardtool rxlogctl PCIAccessDll
 
 windows: build/windows-x64/build.ninja build/windows-x86/build.ninja
-	$(CMAKE) --build --preset windows-x64 --target $(WINDOWS_TOOLS) -j $(JOBS)
-	$(CMAKE) --build --preset windows-x86 --target $(WINDOWS_TOOLS) -j $(JOBS)
+	$(PHASE) "windows-x64 build (tools)" $(CMAKE) --build --preset windows-x64 \
+	    --target $(WINDOWS_TOOLS) -j $(JOBS)
+	$(PHASE) "windows-x86 build (tools)" $(CMAKE) --build --preset windows-x86 \
+	    --target $(WINDOWS_TOOLS) -j $(JOBS)
 
 # Each Windows build's unit tests under Wine (each test program whole), then the programs of
 # both under Wine in tmux, driven by end-to-end tests of the dev build (labels e2e-windows and
@@ -107,12 +109,14 @@ WINDOWS_E2E_TESTS = windows_rxlog_e2e_test windows_console_e2e_test windows_boar
 	windows_rxlogctl_e2e_test windows_conventions_e2e_test dist_e2e_test
 
 windows-test: dist build/dev/build.ninja
-	$(CMAKE) --build --preset windows-x64 -j $(JOBS)
-	$(CTEST) --preset windows-x64 -j $(JOBS)
-	$(CMAKE) --build --preset windows-x86 -j $(JOBS)
-	$(CMAKE) --build --preset dev --target $(WINDOWS_E2E_TESTS) -j $(JOBS)
-	$(CTEST) --preset windows-e2e -j $(JOBS)
-	tests/vm/run-x86.sh build/vm 'JOBS=$(JOBS) scripts/windows-x86-test.sh'
+	$(PHASE) "windows-x64 build" $(CMAKE) --build --preset windows-x64 -j $(JOBS)
+	$(PHASE) "windows-x64 unit programs" $(CTEST) --preset windows-x64 -j $(JOBS)
+	$(PHASE) "windows-x86 build" $(CMAKE) --build --preset windows-x86 -j $(JOBS)
+	$(PHASE) "dev build (windows e2e programs)" $(CMAKE) --build --preset dev \
+	    --target $(WINDOWS_E2E_TESTS) -j $(JOBS)
+	$(PHASE) "windows-x64 e2e" $(CTEST) --preset windows-e2e -j $(JOBS)
+	$(PHASE) "windows-x86 in all (guest)" \
+	    tests/vm/run-x86.sh build/vm 'JOBS=$(JOBS) scripts/windows-x86-test.sh'
 
 # The release archives in build/dist (scripts/make-dist.sh): rxlog-windows-x64.zip and
 # rxlog-windows-x86.zip (the three programs, our emulator DLL in emulator\, README.txt, the
@@ -120,14 +124,17 @@ windows-test: dist build/dev/build.ninja
 # libPCIAccessDll.so of the run build, README.txt, the udev rule, rxlogctl's bash completion,
 # the manual pages in man/).
 dist: windows build/run/build.ninja
-	$(CMAKE) --build --preset run --target rxlog boardtool rxlogctl PCIAccessDll -j $(JOBS)
-	scripts/make-dist.sh build/dist build/run build/windows-x64 build/windows-x86
+	$(PHASE) "run build" $(CMAKE) --build --preset run \
+	    --target rxlog boardtool rxlogctl PCIAccessDll -j $(JOBS)
+	$(PHASE) "dist archives" \
+	    scripts/make-dist.sh build/dist build/run build/windows-x64 build/windows-x86
 
 # Each archive unpacked into a scratch folder and its tool started from there, in tmux (the
 # 32-bit Windows one with that build's other tests, in windows-test).
 dist-test: dist build/dev/build.ninja
-	$(CMAKE) --build --preset dev --target dist_e2e_test -j $(JOBS)
-	$(CTEST) --preset dist -j $(JOBS)
+	$(PHASE) "dev build (dist test)" $(CMAKE) --build --preset dev --target dist_e2e_test \
+	    -j $(JOBS)
+	$(PHASE) "dist tests" $(CTEST) --preset dist -j $(JOBS)
 
 # The performance suite in an optimised build of its own: the table goes to the terminal and
 # into the README's performance section.
@@ -175,13 +182,13 @@ build/fuzz/build.ninja:
 	$(CMAKE) --preset fuzz
 
 fuzz-targets: build/fuzz/build.ninja
-	$(CMAKE) --build --preset fuzz --target fuzz_targets -j $(JOBS)
+	$(PHASE) "fuzz build" $(CMAKE) --build --preset fuzz --target fuzz_targets -j $(JOBS)
 
 fuzz: fuzz-targets
 	fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
 fuzz-smoke: fuzz-targets
-	fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SMOKE_SECONDS)
+	$(PHASE) "fuzz smoke" fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SMOKE_SECONDS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

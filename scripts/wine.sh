@@ -76,5 +76,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
         "${wine%/*}/wineserver" -w 2>/dev/null || wineserver -w 2>/dev/null || true
     ) 9>"$WINEPREFIX.lock"
 fi
-[ -z "$serve" ] || exec "${wine%/*}/wineserver" -p
+# The server holds a file descriptor for every file, section and pipe of every Wine process it
+# serves. A server that a Wine program starts inherits that program's limit on open files,
+# which every Wine program first raises to the hard limit; one started here must get the same,
+# or several programs started together can use up a low soft limit (1024 in the 32-bit guest of
+# tests/vm/run-x86.sh) and an open fails with "Too many open files".
+if [ -n "$serve" ]; then
+    ulimit -n "$(ulimit -Hn)"
+    exec "${wine%/*}/wineserver" -p
+fi
 exec "$wine" "$@"

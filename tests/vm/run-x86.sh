@@ -70,12 +70,20 @@ esac
 relative=$(cd "$work" && pwd)
 relative=${relative#"$tree"/}
 # The guest's processor is emulated: the end-to-end tests' waits are stretched to match.
-printf 'export RXLOG_TEST_TIME_SCALE=%s\n%s\n' "${RXLOG_TEST_TIME_SCALE:-5}" "$command" \
-    >"$work/command.sh"
+# The phases it times (scripts/phase.sh) go to the same table as the host's, after the boot's.
+start=$(date +%s)
+{
+    printf 'export RXLOG_TEST_TIME_SCALE=%s\n' "${RXLOG_TEST_TIME_SCALE:-5}"
+    if [ -n "${RXLOG_PHASES:-}" ]; then
+        printf 'export RXLOG_PHASES=%q\n' "$RXLOG_PHASES"
+        printf 'printf "  x86 guest boot\\t%%d\\t0\\n" $(($(date +%%s) - %d)) >>"$RXLOG_PHASES"\n' \
+            "$start"
+    fi
+    printf '%s\n' "$command"
+} >"$work/command.sh"
 : >"$work/console.log"
 
 echo "run-x86: this machine runs no 32-bit programs; booting a guest that does for: $command"
-start=$(date +%s)
 VM_TREE=$tree VM_COMMAND=$relative/command.sh \
     "$here/run-guest.sh" "$kernel" "$cache/shared.cpio" "$work" shared "$seconds" &
 guest=$!
