@@ -1,10 +1,10 @@
 #include "pciaccess/emulator/emulator_backend.h"
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
 #include "pciaccess/access_log.h"
+#include "pciaccess/emulator/board_clock.h"
 #include "pciaccess/emulator/fault_server.h"
 #include "pciaccess/emulator/rx_logger.h"
 #include "pciaccess/emulator/serial_source.h"
@@ -71,12 +71,6 @@ uint8_t* own = nullptr;     // the emulator's view of the board memory
 uint8_t* mapped = nullptr;  // the tool's view, while Mmap holds
 uint8_t config[ConfigBytes];
 
-uint64_t nowNs() {
-    auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(sinceStart).count());
-}
-
 bool readFailure() {
     std::string value = librarySetting("PCIACCESS_EMU_FAIL");
     failure = value == "open"       ? Failure::Open
@@ -90,7 +84,7 @@ bool readFailure() {
 
 // Loads and stores in the served pages, from the fault handler or from ReadB and WriteB.
 uint8_t loadServed(size_t offset) {
-    uint8_t value = offset == RxDataOffset    ? rxLoggerReadData(nowNs())
+    uint8_t value = offset == RxDataOffset    ? rxLoggerReadData(boardClockNs())
                     : offset == RxIndexOffset ? rxLoggerSelected()
                                               : own[offset];
     emuTraceAccess(false, static_cast<uint32_t>(offset), value);
@@ -100,9 +94,9 @@ uint8_t loadServed(size_t offset) {
 void storeServed(size_t offset, uint8_t value) {
     emuTraceAccess(true, static_cast<uint32_t>(offset), value);
     if (offset == RxDataOffset)
-        rxLoggerWriteData(value, nowNs());
+        rxLoggerWriteData(value, boardClockNs());
     else if (offset == RxIndexOffset)
-        rxLoggerSelect(value, nowNs());
+        rxLoggerSelect(value, boardClockNs());
     else
         own[offset] = value;
 }
@@ -148,7 +142,7 @@ bool openBoard(int32_t vendorId, int32_t deviceId, int32_t index) {
     }
     std::memset(config, 0, sizeof config);
     std::memcpy(config, PowerUpConfig, sizeof PowerUpConfig);
-    rxLoggerPowerUp(nowNs());
+    rxLoggerPowerUp(boardClockNs());
     return true;
 }
 
