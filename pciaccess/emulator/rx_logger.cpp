@@ -119,6 +119,32 @@ void rxLoggerPowerUp(uint64_t nowNs) {
     setDivisor(PowerUpDivisor);
 }
 
+void rxLoggerSave(RxLoggerState& state) {
+    std::memcpy(state.ring, ring, sizeof ring);
+    state.writePos = writePos;
+    state.readPos = readPos;
+    state.writeCount = writeCount;
+    state.readCount = readCount;
+    state.divisor = divisor;
+    state.wrapped = wrapped;
+    state.mode = mode;
+    state.selected = selected;
+    state.settledNs = settledNs;
+}
+
+void rxLoggerResume(const RxLoggerState& state) {
+    std::memcpy(ring, state.ring, sizeof ring);
+    writePos = state.writePos % RxRingSize;
+    readPos = state.readPos % RxRingSize;
+    writeCount = state.writeCount & CountMask;
+    readCount = state.readCount;
+    wrapped = state.wrapped != 0;
+    mode = state.mode;
+    selected = state.selected;
+    settledNs = state.settledNs;
+    setDivisor(state.divisor);
+}
+
 void rxLoggerSelect(uint8_t index, uint64_t nowNs) {
     capture(nowNs);
     selected = index;

@@ -55,3 +55,20 @@ void rxLoggerSelect(uint8_t index, uint64_t nowNs);
 uint8_t rxLoggerSelected();
 uint8_t rxLoggerReadData(uint64_t nowNs);
 void rxLoggerWriteData(uint8_t value, uint64_t nowNs);
+
+// The logger's whole state, which carries one board from a run to the next (board_image.h).
+struct RxLoggerState {
+    uint8_t ring[RxRingSize];
+    uint32_t writePos;
+    uint32_t readPos;
+    uint16_t writeCount;
+    uint16_t readCount;
+    uint16_t divisor;
+    uint8_t wrapped;
+    uint8_t mode;
+    uint8_t selected;
+    uint64_t settledNs;  // on the board's clock
+};
+void rxLoggerSave(RxLoggerState& state);
+// Takes up a saved state in place of the power-up one; the serial source must be open.
+void rxLoggerResume(const RxLoggerState& state);

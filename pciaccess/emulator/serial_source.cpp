@@ -152,3 +152,12 @@ uint64_t serialDiscard(uint64_t count) {
 void serialSetBaud(uint32_t baud) {
     if (kind == Kind::File || kind == Kind::Live) serialLineSetBaud(baud);
 }
+
+uint64_t serialGeneratorPosition() {
+    return generated;
+}
+
+void serialGeneratorResume(uint64_t position) {
+    generated = position;
+    formattedLine = ~0ull;
+}

@@ -31,3 +31,7 @@ size_t serialReceive(uint8_t* buffer, size_t max, uint64_t firstByteNs, uint64_t
 uint64_t serialDiscard(uint64_t count);
 // Follows the logger's baud rate where the line has one (a tty).
 void serialSetBaud(uint32_t baud);
+// How many bytes the generator has sent: its lines go on numbered from there when a board is
+// carried into the next run.
+uint64_t serialGeneratorPosition();
+void serialGeneratorResume(uint64_t position);
