@@ -49,7 +49,7 @@ bool makeRaw(std::string& reason) {
 }
 
 // Reads the line as its bytes come until the stop pipe becomes readable.
-void listen(void (*deliver)(const uint8_t* bytes, size_t count)) {
+void hearLine(void (*deliver)(const uint8_t* bytes, size_t count)) {
     uint8_t buffer[4096];
     pollfd waits[2] = {{stopPipe[0], POLLIN, 0}, {lineFd, POLLIN, 0}};
     bool hungUp = false;
@@ -99,7 +99,7 @@ bool serialLineListen(void (*deliver)(const uint8_t* bytes, size_t count), std::
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &kept);  // the new thread starts with every signal blocked
     try {
-        listener = std::thread(listen, deliver);
+        listener = std::thread(hearLine, deliver);
     } catch (const std::system_error& error) {
         reason = std::string("cannot start the serial line's listener: ") + error.what();
     }
