@@ -134,7 +134,7 @@ std::string boardImageMake(const uint8_t* config, const uint8_t* memory) {
     std::memcpy(board.header.mark, Mark, sizeof Mark);
     board.header.version = Version;
     board.clock = boardClockRead();
-    rxLoggerSave(board.logger);
+    rxLoggerSave(board.logger, board.clock.boardNs);
     board.generated = serialGeneratorPosition();
     Writer writer;
     fields(writer, board, config, memory);

@@ -119,7 +119,8 @@ void rxLoggerPowerUp(uint64_t nowNs) {
     setDivisor(PowerUpDivisor);
 }
 
-void rxLoggerSave(RxLoggerState& state) {
+void rxLoggerSave(RxLoggerState& state, uint64_t nowNs) {
+    capture(nowNs);
     std::memcpy(state.ring, ring, sizeof ring);
     state.writePos = writePos;
     state.readPos = readPos;

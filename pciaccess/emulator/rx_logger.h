@@ -69,6 +69,7 @@ struct RxLoggerState {
     uint8_t selected;
     uint64_t settledNs;  // on the board's clock
 };
-void rxLoggerSave(RxLoggerState& state);
+// The state at nowNs: what has arrived by then is captured first.
+void rxLoggerSave(RxLoggerState& state, uint64_t nowNs);
 // Takes up a saved state in place of the power-up one; the serial source must be open.
 void rxLoggerResume(const RxLoggerState& state);

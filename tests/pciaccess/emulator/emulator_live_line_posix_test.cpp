@@ -97,6 +97,20 @@ TEST_F(LiveLineTest, BytesThatArriveDuringAReadOutWaitForItsEnd) {
     EXPECT_EQ(log.substr(0, 151), std::string(100, 'a') + std::string(50, 'b') + '\0');
 }
 
+// The board kept in a file holds what the line delivered up to the close, touched or not.
+TEST_F(LiveLineTest, ABoardKeptInAFileHoldsWhatArrivedUpToItsClose) {
+    setSetting("PCIACCESS_EMU_BOARD", dir.path + "/board");
+    openAndMap();
+    ASSERT_TRUE(send(std::string(500, 'k')));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    closeBoard();
+    setSetting("PCIACCESS_EMU_SERIAL", "none");
+    openAndMap();
+    std::string log;
+    EXPECT_EQ(readOut(log), 500);
+    EXPECT_EQ(log.substr(0, 501), std::string(500, 'k') + '\0');
+}
+
 TEST_F(LiveLineTest, ClosingTheBoardEndsTheListener) {
     size_t threads = threadCount();
     openAndMap();
