@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include "pciaccess/emulator/serial_line.h"
@@ -10,15 +11,13 @@
 
 namespace {
 
-// A listener's read waits this long for a first byte before it reads again; a port whose
-// read fails is tried again after the pause.
-constexpr DWORD ListenWaitMs = 1000;
-constexpr DWORD FailedReadPauseMs = 20;
+// A listener's read waits this long for a first byte before it looks whether to stop.
+constexpr DWORD ListenWaitMs = 20;
 
 HANDLE line = INVALID_HANDLE_VALUE;
 bool lineIsPort = false;
 HANDLE listener = nullptr;
-HANDLE stopEvent = nullptr;  // set: the listener ends
+std::atomic<bool> stopListening{false};
 void (*deliverBytes)(const uint8_t* bytes, size_t count) = nullptr;
 
 // COM3 (or COM3:, as DOS wrote it) names the port \\.\COM3, the form that reaches ports above
@@ -32,10 +31,11 @@ std::string devicePath(const std::string& source) {
 }
 
 // Raw bytes, eight bits, no parity, one stop bit, no flow control, DTR and RTS raised: the
-// line as the board would see it.
+// line as the board would see it. A read returns at once with what has arrived.
 bool makeRaw(std::string& reason) {
     DCB settings{};
     settings.DCBlength = sizeof settings;
+    COMMTIMEOUTS immediate{MAXDWORD, 0, 0, 0, 0};
     if (!GetCommState(line, &settings)) {
         reason = "cannot read the port settings: " + lastSystemError();
         return false;
@@ -55,37 +55,27 @@ bool makeRaw(std::string& reason) {
     settings.fAbortOnError = FALSE;
     settings.fDtrControl = DTR_CONTROL_ENABLE;
     settings.fRtsControl = RTS_CONTROL_ENABLE;
-    if (!SetCommState(line, &settings)) {
+    if (!SetCommState(line, &settings) || !SetCommTimeouts(line, &immediate)) {
         reason = "cannot set the port raw: " + lastSystemError();
         return false;
     }
     return true;
 }
 
-// Reads the port as its bytes come until the stop event is set. The port is open for
-// overlapped requests, so that the read can wait for the line and for the stop at once, and so
-// that a change of rate from the fault handler never waits behind the read (requests on a
-// handle opened for synchronous use are served one at a time).
+// Reads the port as its bytes come until told to stop. The port's handle is synchronous, so a
+// change of rate from the fault handler can wait behind a pending read for up to
+// ListenWaitMs; the rate changes only when the tool writes the divisor. (Overlapped reads that
+// wait for a first byte, which would spare that wait, delivered nothing under Wine, where the
+// tests run.)
 DWORD WINAPI hearLine(void*) {
     uint8_t buffer[4096];
-    OVERLAPPED reading{};
-    reading.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE waits[2] = {stopEvent, reading.hEvent};
-    while (reading.hEvent && WaitForSingleObject(stopEvent, 0) == WAIT_TIMEOUT) {
+    while (!stopListening.load()) {
         DWORD n = 0;
-        bool done = ReadFile(line, buffer, sizeof buffer, &n, &reading);
-        if (!done && GetLastError() == ERROR_IO_PENDING) {
-            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
-                CancelIo(line);
-                GetOverlappedResult(line, &reading, &n, TRUE);
-                break;
-            }
-            done = GetOverlappedResult(line, &reading, &n, FALSE);
-        }
-        if (done && n > 0) deliverBytes(buffer, n);
-        if (!done) WaitForSingleObject(stopEvent, FailedReadPauseMs);
+        if (!ReadFile(line, buffer, sizeof buffer, &n, nullptr))
+            Sleep(ListenWaitMs);  // a port that fails at once must not spin
+        else if (n > 0)
+            deliverBytes(buffer, n);
     }
-    if (reading.hEvent) CloseHandle(reading.hEvent);
     return 0;
 }
 
@@ -98,9 +88,8 @@ bool serialLineOpen(const std::string& path, std::string& reason) {
     bool isDevice = device.starts_with("\\\\.\\");
     DWORD access = isDevice ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     DWORD share = isDevice ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    DWORD flags = isDevice ? FILE_FLAG_OVERLAPPED : 0;  // a port is read by its listener
-    line = CreateFileW(Utf8ToWide(device).c_str(), access, share, nullptr, OPEN_EXISTING, flags,
-                       nullptr);
+    line =
+        CreateFileW(Utf8ToWide(device).c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
     if (line == INVALID_HANDLE_VALUE) {
         reason = "cannot open the serial source " + path + ": " + lastSystemError();
         return false;
@@ -127,12 +116,12 @@ bool serialLineIsLive() {
 bool serialLineListen(void (*deliver)(const uint8_t* bytes, size_t count), std::string& reason) {
     // A read returns what has arrived as soon as there is something, or after the wait.
     COMMTIMEOUTS waiting{MAXDWORD, MAXDWORD, ListenWaitMs, 0, 0};
-    stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!stopEvent || !SetCommTimeouts(line, &waiting)) {
+    if (!SetCommTimeouts(line, &waiting)) {
         reason = "cannot listen to the serial port: " + lastSystemError();
         return false;
     }
     deliverBytes = deliver;
+    stopListening.store(false);
     listener = CreateThread(nullptr, 0, hearLine, nullptr, 0, nullptr);
     if (!listener) reason = "cannot start the serial port's listener: " + lastSystemError();
     return listener != nullptr;
@@ -140,13 +129,11 @@ bool serialLineListen(void (*deliver)(const uint8_t* bytes, size_t count), std::
 
 void serialLineClose() {
     if (listener) {
-        SetEvent(stopEvent);
+        stopListening.store(true);
         WaitForSingleObject(listener, INFINITE);
         CloseHandle(listener);
         listener = nullptr;
     }
-    if (stopEvent) CloseHandle(stopEvent);
-    stopEvent = nullptr;
     if (line != INVALID_HANDLE_VALUE) CloseHandle(line);
     line = INVALID_HANDLE_VALUE;
     lineIsPort = false;
