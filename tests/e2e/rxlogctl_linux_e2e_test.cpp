@@ -177,8 +177,8 @@ TEST_F(RxlogctlTest, ARigScriptDrivesOneBoardKeptInAFile) {
     ASSERT_EQ(runCtl("mode 5", board).status, 0);
     CtlRun status = runCtl("--json status", board);
     EXPECT_EQ(readJson(status.out, "modeText"), "5\n") << status.err;
+    auto reset = std::chrono::steady_clock::now();  // no later than the reset itself
     ASSERT_EQ(runCtl("reset", board).status, 0);
-    auto reset = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     CtlRun save = runCtl("--json save run42.log", board);
     ASSERT_EQ(save.status, 0) << save.err;
@@ -187,10 +187,11 @@ TEST_F(RxlogctlTest, ARigScriptDrivesOneBoardKeptInAFile) {
     long count = std::stol("0" + word) & 0x7FFF;
     CtlRun after = runCtl("--json status", board);
     EXPECT_EQ(readJson(after.out, "countWord"), word) << "the read counter stays";
-    // 11520 bytes a second at 115200 baud since the reset: more than the ring holds.
+    // 11520.7 bytes a second at 115200 baud (divisor 1085) since the reset: more than the
+    // ring holds.
     EXPECT_EQ(std::stol("0" + word) >> 15, 1) << word;
     EXPECT_GE(count, 11520);
-    EXPECT_LE(count, 11520 * std::chrono::duration<double>(elapsed).count() + 1);
+    EXPECT_LE(count, 11521 * std::chrono::duration<double>(elapsed).count());
     std::string log = readFile(path("work/run42.log"));
     ASSERT_EQ(log.size(), 8243u);
     EXPECT_NE(log.find("RdCnt=1/" + std::to_string(100000 + count).substr(1)), std::string::npos)
