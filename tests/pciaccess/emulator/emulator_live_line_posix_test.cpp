@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,19 @@ class LiveLineTest : public EmulatorTest {
         return true;
     }
 
+    // Waits until the emulator's listener has read all that was sent (the line's input queue
+    // is empty), and a little longer for it to queue what it read.
+    void waitUntilHeard() {
+        int line = ::open(ptsname(master), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(line, 0);
+        int waiting = 0;
+        for (int i = 0; i < 400 && ioctl(line, FIONREAD, &waiting) == 0 && waiting > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        close(line);
+        EXPECT_EQ(waiting, 0) << "the listener did not read the line";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
     // What the tool's save does: copy, counter word, 8192 log bytes, mode back.
     uint16_t readOut(std::string& log) {
         writeRegister(0x3A, 0x10);
@@ -76,7 +90,7 @@ TEST_F(LiveLineTest, BytesSentWhileNobodyTouchesTheBoardAreAllCaptured) {
     openAndMap();
     std::string line = patternBytes(20000);
     EXPECT_TRUE(send(line)) << "the writer was held up while the board was left alone";
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the last bytes settle
+    waitUntilHeard();
     std::string log;
     EXPECT_EQ(readOut(log), 0x8000 | 20000);
     EXPECT_TRUE(log == line.substr(20000 - 8192)) << "the ring holds the last 8192 bytes sent";
@@ -85,10 +99,10 @@ TEST_F(LiveLineTest, BytesSentWhileNobodyTouchesTheBoardAreAllCaptured) {
 TEST_F(LiveLineTest, BytesThatArriveDuringAReadOutWaitForItsEnd) {
     openAndMap();
     ASSERT_TRUE(send(std::string(100, 'a')));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitUntilHeard();
     writeRegister(0x3A, 0x10);
     ASSERT_TRUE(send(std::string(50, 'b')));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitUntilHeard();
     writeRegister(0x3B, 0x01);
     EXPECT_EQ(readRegister(0x38), 100) << "capture pauses while the transfer bit is up";
     writeRegister(0x3A, 0x00);
@@ -102,7 +116,7 @@ TEST_F(LiveLineTest, ABoardKeptInAFileHoldsWhatArrivedUpToItsClose) {
     setSetting("PCIACCESS_EMU_BOARD", dir.path + "/board");
     openAndMap();
     ASSERT_TRUE(send(std::string(500, 'k')));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitUntilHeard();
     closeBoard();
     setSetting("PCIACCESS_EMU_SERIAL", "none");
     openAndMap();
