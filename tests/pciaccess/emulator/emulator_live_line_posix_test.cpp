@@ -86,15 +86,22 @@ class LiveLineTest : public EmulatorTest {
     int master = -1;
 };
 
-TEST_F(LiveLineTest, BytesSentWhileNobodyTouchesTheBoardAreAllCaptured) {
+class UntouchedLiveLineTest : public LiveLineTest, public ::testing::WithParamInterface<size_t> {};
+
+// 20000 bytes, and 100000: more than the emulator queues between two accesses, so that the
+// oldest are counted without their values.
+TEST_P(UntouchedLiveLineTest, BytesSentWhileNobodyTouchesTheBoardAreAllCounted) {
+    size_t sent = GetParam();
     openAndMap();
-    std::string line = patternBytes(20000);
+    std::string line = patternBytes(sent);
     EXPECT_TRUE(send(line)) << "the writer was held up while the board was left alone";
     waitUntilHeard();
     std::string log;
-    EXPECT_EQ(readOut(log), 0x8000 | 20000);
-    EXPECT_TRUE(log == line.substr(20000 - 8192)) << "the ring holds the last 8192 bytes sent";
+    EXPECT_EQ(readOut(log), 0x8000 | (sent & 0x7FFF));
+    EXPECT_TRUE(log == line.substr(sent - 8192)) << "the ring holds the last 8192 bytes sent";
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, UntouchedLiveLineTest, ::testing::Values(20000, 100000));
 
 TEST_F(LiveLineTest, BytesThatArriveDuringAReadOutWaitForItsEnd) {
     openAndMap();
