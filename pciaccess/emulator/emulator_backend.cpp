@@ -1,10 +1,12 @@
 #include "pciaccess/emulator/emulator_backend.h"
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
 #include "pciaccess/access_log.h"
+#include "pciaccess/emulator/board_clock.h"
+#include "pciaccess/emulator/board_file.h"
+#include "pciaccess/emulator/board_image.h"
 #include "pciaccess/emulator/fault_server.h"
 #include "pciaccess/emulator/rx_logger.h"
 #include "pciaccess/emulator/serial_source.h"
@@ -16,14 +18,14 @@ namespace {
 
 constexpr int32_t BoardVendorId = 0x1172;
 constexpr int32_t BoardDeviceId = 0x5680;
-constexpr uint32_t MemoryBytes = 0x20000;
+constexpr uint32_t MemoryBytes = BoardMemoryBytes;
 constexpr uint32_t PatternBytes = 0x2000;
 constexpr uint32_t PatternMark = 0xC0DE0000;
 constexpr size_t ServedBegin = 0x1B000;
 constexpr size_t ServedEnd = 0x1D000;
 constexpr size_t RxDataOffset = 0x1B350;
 constexpr size_t RxIndexOffset = 0x1B351;
-constexpr uint32_t ConfigBytes = 256;
+constexpr uint32_t ConfigBytes = BoardConfigBytes;
 
 enum class Failure { None, Open, Map, MapNull };
 
@@ -67,15 +69,10 @@ uint8_t writableBits(uint32_t offset) {
 }
 
 Failure failure = Failure::None;
+std::string boardFile;      // PCIACCESS_EMU_BOARD: where the board lives between runs, or empty
 uint8_t* own = nullptr;     // the emulator's view of the board memory
 uint8_t* mapped = nullptr;  // the tool's view, while Mmap holds
 uint8_t config[ConfigBytes];
-
-uint64_t nowNs() {
-    auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(sinceStart).count());
-}
 
 bool readFailure() {
     std::string value = librarySetting("PCIACCESS_EMU_FAIL");
@@ -90,7 +87,7 @@ bool readFailure() {
 
 // Loads and stores in the served pages, from the fault handler or from ReadB and WriteB.
 uint8_t loadServed(size_t offset) {
-    uint8_t value = offset == RxDataOffset    ? rxLoggerReadData(nowNs())
+    uint8_t value = offset == RxDataOffset    ? rxLoggerReadData(boardClockNs())
                     : offset == RxIndexOffset ? rxLoggerSelected()
                                               : own[offset];
     emuTraceAccess(false, static_cast<uint32_t>(offset), value);
@@ -100,9 +97,9 @@ uint8_t loadServed(size_t offset) {
 void storeServed(size_t offset, uint8_t value) {
     emuTraceAccess(true, static_cast<uint32_t>(offset), value);
     if (offset == RxDataOffset)
-        rxLoggerWriteData(value, nowNs());
+        rxLoggerWriteData(value, boardClockNs());
     else if (offset == RxIndexOffset)
-        rxLoggerSelect(value, nowNs());
+        rxLoggerSelect(value, boardClockNs());
     else
         own[offset] = value;
 }
@@ -124,6 +121,38 @@ bool createMemory() {
 bool unmapView(void* address);
 void closeBoard();
 
+// The board PCIACCESS_EMU_BOARD names, as its last run left it: empty for a board at
+// power-up (no setting, or no file yet); false when the file is not a board's.
+//
+// The file is read whole here and written whole at close, never mapped and changed in place:
+// the board's lock keeps runs one at a time, and a run that ends without closing (a crash,
+// kill -9) leaves the board as the last close left it, its clock and the generator's traffic
+// going on from there. A file changed in place would carry a change cut short (a ring half
+// emptied by a reset) into the next run.
+bool readBoardFile(std::string& image) {
+    boardFile = librarySetting("PCIACCESS_EMU_BOARD");
+    if (boardFile.empty()) return true;
+    std::string reason;
+    switch (boardFileRead(boardFile, boardImageBytes(), image, reason)) {
+        case BoardFileRead::Missing:
+            return true;
+        case BoardFileRead::Read:
+            reason = boardImageFault(image);
+            if (reason.empty()) return true;
+            break;
+        case BoardFileRead::Refused:
+            break;
+    }
+    accessLogFailure("the board file " + boardFile + " is refused: " + reason);
+    return false;
+}
+
+void writeBoardFile() {
+    std::string reason;
+    if (!boardFileWrite(boardFile, boardImageMake(config, own), reason))
+        accessLogFailure("cannot keep the board in " + boardFile + ": " + reason);
+}
+
 bool openBoard(int32_t vendorId, int32_t deviceId, int32_t index) {
     std::string reason;
     if (!readFailure()) return false;
@@ -138,6 +167,9 @@ bool openBoard(int32_t vendorId, int32_t deviceId, int32_t index) {
                          " (the emulated board is vendor 1172, device 5680, index 0)");
         return false;
     }
+    std::string image;
+    if (!readBoardFile(image)) return false;
+    if (!image.empty()) boardImageResumeClock(image);
     if (!serialOpen(librarySetting("PCIACCESS_EMU_SERIAL"), reason)) {
         accessLogFailure(reason);
         return false;
@@ -148,12 +180,14 @@ bool openBoard(int32_t vendorId, int32_t deviceId, int32_t index) {
     }
     std::memset(config, 0, sizeof config);
     std::memcpy(config, PowerUpConfig, sizeof PowerUpConfig);
-    rxLoggerPowerUp(nowNs());
+    rxLoggerPowerUp(boardClockNs());
+    if (!image.empty()) boardImageResume(image, config, own);
     return true;
 }
 
 void closeBoard() {
     if (mapped) unmapView(mapped);
+    if (own && !boardFile.empty()) writeBoardFile();
     sharedMemoryRelease();
     own = nullptr;
     serialClose();

@@ -13,6 +13,9 @@
 // - Configuration space: a 256-byte header of a PCIe endpoint with one 128 KiB memory BAR;
 //   writes change only the command register, cache line size, latency timer, BAR 0 (its size
 //   bits stay 0) and the interrupt line, as on a real board.
+// - Each InitPCIAccess powers up a board of its own, unless PCIACCESS_EMU_BOARD names a file
+//   that keeps one board from a run to the next (board_image.h, board_file.h): then a run
+//   finds the board as the last one closed it, its clock gone on meanwhile.
 // - PCIACCESS_EMU_SERIAL chooses the logger's serial source (serial_source.h),
 //   PCIACCESS_EMU_TRACE a trace file (emulator_trace.h), and PCIACCESS_EMU_FAIL injects a
 //   failure for tests: `open` (InitPCIAccess fails), `map` (Mmap fails) or `map-null` (Mmap

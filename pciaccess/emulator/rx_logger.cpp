@@ -29,9 +29,35 @@ void advanceWrite(uint64_t n) {
     writePos = static_cast<uint32_t>((writePos + n) % RxRingSize);
 }
 
+// Takes the bytes a live line has delivered by nowNs into the ring, at the times they came;
+// with the divisor 0 the receiver is off and they are lost.
+void captureArrived(uint64_t nowNs) {
+    uint64_t arrived = serialArrived(nowNs);
+    if (divisor == 0) {
+        serialDiscard(arrived);
+        return;
+    }
+    if (arrived > RxRingSize) {
+        // Only the last ring-full can still be seen: the others are counted unread.
+        advanceWrite(serialDiscard(arrived - RxRingSize));
+        arrived = RxRingSize;
+    }
+    while (arrived > 0) {
+        size_t room = static_cast<size_t>(std::min<uint64_t>(arrived, RxRingSize - writePos));
+        size_t got = serialReceive(ring + writePos, room, nowNs, 0);
+        advanceWrite(got);
+        if (got < room) break;
+        arrived -= got;
+    }
+}
+
 // Takes the bytes the line has delivered by nowNs into the ring.
 void capture(uint64_t nowNs) {
     if (mode & ModeXferBit) return;
+    if (serialIsLive()) {
+        captureArrived(nowNs);
+        return;
+    }
     if (divisor == 0 || nowNs <= settledNs) {
         settledNs = std::max(settledNs, nowNs);
         return;
@@ -91,6 +117,33 @@ void rxLoggerPowerUp(uint64_t nowNs) {
     selected = RegCntDivLo;
     settledNs = nowNs;
     setDivisor(PowerUpDivisor);
+}
+
+void rxLoggerSave(RxLoggerState& state, uint64_t nowNs) {
+    capture(nowNs);
+    std::memcpy(state.ring, ring, sizeof ring);
+    state.writePos = writePos;
+    state.readPos = readPos;
+    state.writeCount = writeCount;
+    state.readCount = readCount;
+    state.divisor = divisor;
+    state.wrapped = wrapped;
+    state.mode = mode;
+    state.selected = selected;
+    state.settledNs = settledNs;
+}
+
+void rxLoggerResume(const RxLoggerState& state) {
+    std::memcpy(ring, state.ring, sizeof ring);
+    writePos = state.writePos % RxRingSize;
+    readPos = state.readPos % RxRingSize;
+    writeCount = state.writeCount & CountMask;
+    readCount = state.readCount;
+    wrapped = state.wrapped != 0;
+    mode = state.mode;
+    selected = state.selected;
+    settledNs = state.settledNs;
+    setDivisor(state.divisor);
 }
 
 void rxLoggerSelect(uint8_t index, uint64_t nowNs) {

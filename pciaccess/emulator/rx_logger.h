@@ -6,9 +6,13 @@
 //   125000000 / divisor bits per second, ten bits (start, 8 data, stop) a byte, so one byte
 //   takes 80 x divisor nanoseconds. Divisor 0 stops the line. At power-up the divisor is 13021
 //   (9600 baud), the mode byte 0, the ring and both counters 0 and register 38h selected.
-// - There is no thread: the ring is filled lazily from the clock at each register access
-//   (index or data byte), with the bytes that have become due since the last fill at the
-//   configured rate. A divisor change first settles the bytes due at the old rate.
+// - The ring is filled lazily at each register access (index or data byte), with what the
+//   line has delivered since the last fill: from the generator or a file, the bytes that have
+//   become due at the configured rate; from a live line (a tty, pseudo-terminal or FIFO), the
+//   bytes its reader thread has queued with the times they arrived, at the line's own pace.
+//   So the ring, the counter and the wrap flag are at each access what a board capturing all
+//   along would hold. A divisor change first settles the bytes due at the old rate; while the
+//   divisor is 0 a live line's bytes are lost, as the receiver is off.
 // - The write counter is 15 bits wide (it counts modulo 32768) and counts every byte captured
 //   since the last reset; bit 15 of the counter word is the wrap flag, set once the write
 //   position has passed the end of the ring (8192 bytes captured) since the last reset.
@@ -25,8 +29,8 @@
 // - While bit 4 of the mode byte (ModeXferBit) is raised, capture pauses: the ring and the
 //   write counter stay as they were, so a read-out sees a still picture. Nothing received
 //   meanwhile is lost: the bytes stay due, and the first access after the bit drops captures
-//   them all (the source keeps them: the generator's clock, the kernel's tty, pty or FIFO
-//   buffer, or the file).
+//   them all (the source keeps them: the generator's clock, the live line's queue, or the
+//   file).
 // - Other commands, other register numbers and reads of unknown registers do nothing and read
 //   as 0. The index byte reads back the register number last written.
 #include <cstdint>
@@ -51,3 +55,21 @@ void rxLoggerSelect(uint8_t index, uint64_t nowNs);
 uint8_t rxLoggerSelected();
 uint8_t rxLoggerReadData(uint64_t nowNs);
 void rxLoggerWriteData(uint8_t value, uint64_t nowNs);
+
+// The logger's whole state, which carries one board from a run to the next (board_image.h).
+struct RxLoggerState {
+    uint8_t ring[RxRingSize];
+    uint32_t writePos;
+    uint32_t readPos;
+    uint16_t writeCount;
+    uint16_t readCount;
+    uint16_t divisor;
+    uint8_t wrapped;
+    uint8_t mode;
+    uint8_t selected;
+    uint64_t settledNs;  // on the board's clock
+};
+// The state at nowNs: what has arrived by then is captured first.
+void rxLoggerSave(RxLoggerState& state, uint64_t nowNs);
+// Takes up a saved state in place of the power-up one; the serial source must be open.
+void rxLoggerResume(const RxLoggerState& state);

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include "pciaccess/emulator/serial_line.h"
@@ -10,8 +11,14 @@
 
 namespace {
 
+// A listener's read waits this long for a first byte before it looks whether to stop.
+constexpr DWORD ListenWaitMs = 20;
+
 HANDLE line = INVALID_HANDLE_VALUE;
 bool lineIsPort = false;
+HANDLE listener = nullptr;
+std::atomic<bool> stopListening{false};
+void (*deliverBytes)(const uint8_t* bytes, size_t count) = nullptr;
 
 // COM3 (or COM3:, as DOS wrote it) names the port \\.\COM3, the form that reaches ports above
 // COM9 too; any other text is a path.
@@ -55,6 +62,23 @@ bool makeRaw(std::string& reason) {
     return true;
 }
 
+// Reads the port as its bytes come until told to stop. The port's handle is synchronous, so a
+// change of rate from the fault handler can wait behind a pending read for up to
+// ListenWaitMs; the rate changes only when the tool writes the divisor. (Overlapped reads that
+// wait for a first byte, which would spare that wait, delivered nothing under Wine, where the
+// tests run.)
+DWORD WINAPI hearLine(void*) {
+    uint8_t buffer[4096];
+    while (!stopListening.load()) {
+        DWORD n = 0;
+        if (!ReadFile(line, buffer, sizeof buffer, &n, nullptr))
+            Sleep(ListenWaitMs);  // a port that fails at once must not spin
+        else if (n > 0)
+            deliverBytes(buffer, n);
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool serialLineOpen(const std::string& path, std::string& reason) {
@@ -85,7 +109,31 @@ bool serialLineOpen(const std::string& path, std::string& reason) {
     return true;
 }
 
+bool serialLineIsLive() {
+    return lineIsPort;
+}
+
+bool serialLineListen(void (*deliver)(const uint8_t* bytes, size_t count), std::string& reason) {
+    // A read returns what has arrived as soon as there is something, or after the wait.
+    COMMTIMEOUTS waiting{MAXDWORD, MAXDWORD, ListenWaitMs, 0, 0};
+    if (!SetCommTimeouts(line, &waiting)) {
+        reason = "cannot listen to the serial port: " + lastSystemError();
+        return false;
+    }
+    deliverBytes = deliver;
+    stopListening.store(false);
+    listener = CreateThread(nullptr, 0, hearLine, nullptr, 0, nullptr);
+    if (!listener) reason = "cannot start the serial port's listener: " + lastSystemError();
+    return listener != nullptr;
+}
+
 void serialLineClose() {
+    if (listener) {
+        stopListening.store(true);
+        WaitForSingleObject(listener, INFINITE);
+        CloseHandle(listener);
+        listener = nullptr;
+    }
     if (line != INVALID_HANDLE_VALUE) CloseHandle(line);
     line = INVALID_HANDLE_VALUE;
     lineIsPort = false;

@@ -1,15 +1,18 @@
 #include "pciaccess/emulator/serial_source.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
+#include "pciaccess/emulator/arrival_queue.h"
+#include "pciaccess/emulator/board_clock.h"
 #include "pciaccess/emulator/serial_line.h"
 #include "pciaccess/platform/host_system.h"
 #include "pciaccess/platform/signal_safe_text.h"
 
 namespace {
 
-enum class Kind { None, Generator, Line };
+enum class Kind { None, Generator, File, Live };
 
 constexpr size_t GeneratorLineLength = 64;
 constexpr char GeneratorText[] = ": emulated board, generator source\r\n";
@@ -36,15 +39,14 @@ std::chrono::seconds localOffset(std::time_t when) {
     return localAsUtc.time_since_epoch() - seconds{when};
 }
 
-// The clock the logger runs on is the steady one; the generator stamps local time of day.
+// The clock the logger runs on is the board's; the generator stamps local time of day.
 void noteLocalTime() {
     using namespace std::chrono;
     auto realNow = system_clock::now();
-    auto steadyNow = steady_clock::now();
+    auto boardNow = static_cast<int64_t>(boardClockNs());
     nanoseconds local = duration_cast<nanoseconds>(realNow.time_since_epoch()) +
                         localOffset(system_clock::to_time_t(realNow));
-    localMinusMonotonicNs =
-        (local - duration_cast<nanoseconds>(steadyNow.time_since_epoch())).count();
+    localMinusMonotonicNs = local.count() - boardNow;
 }
 
 // "hh:mm:ss.mmm RX line nnnnnnn: emulated board, generator source\r\n"
@@ -73,6 +75,16 @@ size_t generate(uint8_t* buffer, size_t max, uint64_t firstByteNs, uint64_t nsPe
     return max;
 }
 
+// The live line's thread: the bytes it has just read.
+void deliver(const uint8_t* bytes, size_t count) {
+    arrivalQueuePush(bytes, count, boardClockNs());
+}
+
+bool listenLive(std::string& reason) {
+    arrivalQueueReset();
+    return serialLineListen(deliver, reason);
+}
+
 }  // namespace
 
 bool serialOpen(const std::string& source, std::string& reason) {
@@ -89,12 +101,16 @@ bool serialOpen(const std::string& source, std::string& reason) {
         serialLineClose();
         return false;
     }
-    kind = Kind::Line;
+    kind = serialLineIsLive() ? Kind::Live : Kind::File;
+    if (kind == Kind::Live && !listenLive(reason)) {
+        serialClose();
+        return false;
+    }
     return true;
 }
 
 void serialClose() {
-    if (kind == Kind::Line) serialLineClose();
+    if (kind == Kind::File || kind == Kind::Live) serialLineClose();
     kind = Kind::None;
 }
 
@@ -102,20 +118,46 @@ size_t serialReceive(uint8_t* buffer, size_t max, uint64_t firstByteNs, uint64_t
     switch (kind) {
         case Kind::Generator:
             return generate(buffer, max, firstByteNs, nsPerByte);
-        case Kind::Line:
+        case Kind::File:
             return serialLineRead(buffer, max);
+        case Kind::Live:
+            max = static_cast<size_t>(std::min<uint64_t>(max, serialArrived(~0ull)));
+            arrivalQueueTake(buffer, max);
+            return max;
         case Kind::None:
             break;
     }
     return 0;
 }
 
+bool serialIsLive() {
+    return kind == Kind::Live;
+}
+
+uint64_t serialArrived(uint64_t byNs) {
+    return kind == Kind::Live ? arrivalQueueWaiting(byNs) : 0;
+}
+
 uint64_t serialDiscard(uint64_t count) {
+    if (kind == Kind::Live) {
+        count = std::min(count, serialArrived(~0ull));
+        arrivalQueueSkip(count);
+        return count;
+    }
     if (kind != Kind::Generator) return 0;
     generated += count;
     return count;
 }
 
 void serialSetBaud(uint32_t baud) {
-    if (kind == Kind::Line) serialLineSetBaud(baud);
+    if (kind == Kind::File || kind == Kind::Live) serialLineSetBaud(baud);
+}
+
+uint64_t serialGeneratorPosition() {
+    return generated;
+}
+
+void serialGeneratorResume(uint64_t position) {
+    generated = position;
+    formattedLine = ~0ull;
 }

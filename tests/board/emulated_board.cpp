@@ -51,6 +51,7 @@ void emulatedBoardPrepare(const EmulatedBoardOptions& options) {
     setBoardSetting("PCIACCESS_LOG", dir + "/PCIAccessDll.log");
     setBoardSetting("PCIACCESS_EMU_SERIAL", options.serial);
     setBoardSetting("PCIACCESS_EMU_FAIL", options.fail);
+    setBoardSetting("PCIACCESS_EMU_BOARD", "");  // powered up afresh for every test
     // Each test's emulated board is a board of its own: tests running side by side, and the
     // tools on this PC, must not find it in use.
     setBoardSetting("RXLOG_LOCK_DIR", dir);

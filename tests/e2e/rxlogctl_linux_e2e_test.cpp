@@ -1,6 +1,7 @@
 // rxlogctl's ways that are Linux's own: what a script names that is no file (a FIFO, a
 // link), a file name in another encoding than UTF-8, signals, the sysfs back end, the lock
-// directory's reason, and rxlog and boardtool meeting a held board in a terminal. What
+// directory's reason, rxlog and boardtool meeting a held board in a terminal, and a test
+// rig's script rehearsed on one emulated board kept in a file. What
 // rxlogctl does alike on both platforms is in rxlogctl_e2e_test.cpp.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <future>
+#include <thread>
 
 #include "tests/e2e/rxlogctl_fixture.h"
 
@@ -163,6 +166,37 @@ TEST_F(RxlogctlTest, RxlogAndBoardtoolRefuseAHeldBoardAtStartUp) {
     }
     session->sendText("q");
     expectEndedAndRestored();
+}
+
+// The rig script of the README, each step a run of its own, on one board: the settings carry
+// from one run to the next and the board captures the generator's lines between them.
+TEST_F(RxlogctlTest, ARigScriptDrivesOneBoardKeptInAFile) {
+    std::string board =
+        "PCIACCESS_EMU_SERIAL=generator PCIACCESS_EMU_BOARD=" + shellQuote(hostPath(path("board")));
+    ASSERT_EQ(runCtl("baud 115200", board).status, 0);
+    ASSERT_EQ(runCtl("mode 5", board).status, 0);
+    CtlRun status = runCtl("--json status", board);
+    EXPECT_EQ(readJson(status.out, "modeText"), "5\n") << status.err;
+    auto reset = std::chrono::steady_clock::now();  // no later than the reset itself
+    ASSERT_EQ(runCtl("reset", board).status, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    CtlRun save = runCtl("--json save run42.log", board);
+    ASSERT_EQ(save.status, 0) << save.err;
+    auto elapsed = std::chrono::steady_clock::now() - reset;
+    std::string word = readJson(save.out, "countWord");
+    long count = std::stol("0" + word) & 0x7FFF;
+    CtlRun after = runCtl("--json status", board);
+    EXPECT_EQ(readJson(after.out, "countWord"), word) << "the read counter stays";
+    // 11520.7 bytes a second at 115200 baud (divisor 1085) since the reset: more than the
+    // ring holds.
+    EXPECT_EQ(std::stol("0" + word) >> 15, 1) << word;
+    EXPECT_GE(count, 11520);
+    EXPECT_LE(count, 11521 * std::chrono::duration<double>(elapsed).count());
+    std::string log = readFile(path("work/run42.log"));
+    ASSERT_EQ(log.size(), 8243u);
+    EXPECT_NE(log.find("RdCnt=1/" + std::to_string(100000 + count).substr(1)), std::string::npos)
+        << log.substr(0, 51);
+    EXPECT_NE(log.find(": emulated board, generator source\r\n", 51), std::string::npos);
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ void EmulatorTest::SetUp() {
     setSetting("PCIACCESS_EMU_TRACE", trace());
     setSetting("PCIACCESS_EMU_SERIAL", "none");
     clearSetting("PCIACCESS_EMU_FAIL");
+    clearSetting("PCIACCESS_EMU_BOARD");
 }
 
 void EmulatorTest::TearDown() {

@@ -24,8 +24,8 @@ TEST_F(SerialSourceTest, FifoDeliversWhatItsWriterSent) {
     ASSERT_GE(writer, 0);
     EXPECT_EQ(receive(10), "");
     ASSERT_EQ(write(writer, "abc\0\xFF", 5), 5);
-    EXPECT_EQ(receive(3), "abc");
-    EXPECT_EQ(receive(10), std::string("\0\xFF", 2));
+    EXPECT_EQ(receiveSoon(3), "abc");
+    EXPECT_EQ(receiveSoon(2), std::string("\0\xFF", 2));
     close(writer);
 }
 
@@ -42,15 +42,6 @@ class PtyTest : public SerialSourceTest {
     void TearDown() override {
         SerialSourceTest::TearDown();
         close(master);
-    }
-    // Waits briefly for the line discipline to pass the bytes on.
-    std::string receiveSoon(size_t count) {
-        std::string got;
-        for (int i = 0; i < 200 && got.size() < count; ++i) {
-            got += receive(count - got.size());
-            if (got.size() < count) usleep(1000);
-        }
-        return got;
     }
     int master = -1;
     std::string slave;

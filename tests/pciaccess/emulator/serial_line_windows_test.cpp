@@ -51,15 +51,6 @@ class ComPortTest : public SerialSourceTest {
             WriteFile(writer, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
         ASSERT_EQ(written, bytes.size());
     }
-    // Waits briefly for the bytes to cross the cable.
-    std::string receiveSoon(size_t count) {
-        std::string got;
-        for (int i = 0; i < 200 && got.size() < count; ++i) {
-            got += receive(count - got.size());
-            if (got.size() < count) Sleep(5);
-        }
-        return got;
-    }
     std::string port;
     std::string otherEnd;
     HANDLE writer = INVALID_HANDLE_VALUE;

@@ -1,5 +1,8 @@
 #include "tests/pciaccess/emulator/serial_source_fixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "pciaccess/emulator/serial_source.h"
 
 namespace {
@@ -13,6 +16,15 @@ std::string receive(size_t max) {
     size_t got = serialReceive(reinterpret_cast<uint8_t*>(bytes.data()), max, 0, NsPerByte);
     bytes.resize(got);
     return bytes;
+}
+
+std::string receiveSoon(size_t count) {
+    std::string got;
+    for (int i = 0; i < 200 && got.size() < count; ++i) {
+        got += receive(count - got.size());
+        if (got.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return got;
 }
 
 void SerialSourceTest::open(const std::string& source) {

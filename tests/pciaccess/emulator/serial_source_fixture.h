@@ -8,6 +8,9 @@
 
 // Up to max bytes from the open source, as at 115200 baud.
 std::string receive(size_t max);
+// count bytes from the open source, waiting up to a second for a live line's listener to
+// pass them on; fewer when they do not come.
+std::string receiveSoon(size_t count);
 
 class SerialSourceTest : public ::testing::Test {
   protected:
