@@ -44,7 +44,7 @@ void openBeside(FileWriter& writer) {
     for (int tries = 0; tries < TempNameTries; ++tries) {
         writer.tempName = randomTempName(writer.path);
         if (writer.tempName.empty()) break;
-        writer.file = CreateNewFile(writer.tempName);
+        writer.file = CreateNewFile(writer.tempName, writer.path);
         if (writer.file != NoFile || !NameTakenError(LastFileError())) break;
     }
     if (writer.file == NoFile) fail(writer);
@@ -52,6 +52,18 @@ void openBeside(FileWriter& writer) {
 
 void writeAll(FileWriter& writer, const char* data, size_t length) {
     if (writer.error == 0 && !WriteToFile(writer.file, data, length)) fail(writer);
+}
+
+// What rest holds from where it stands, a block at a time.
+void copyRest(FileWriter& writer, FileHandle rest) {
+    static constexpr size_t BlockBytes = 64 * 1024;
+    std::string block(BlockBytes, '\0');
+    while (writer.error == 0) {
+        const int64_t got = ReadFromFile(rest, block.data(), block.size());
+        if (got < 0) fail(writer);
+        if (got <= 0) return;
+        writeAll(writer, block.data(), static_cast<size_t>(got));
+    }
 }
 
 // Makes the new file whole on disk and puts it in place of the old one. PutFileInPlace
@@ -67,11 +79,12 @@ void finish(FileWriter& writer) {
 
 }  // namespace
 
-int ReplaceFileWhole(const std::string& path, const std::string& bytes) {
+int ReplaceFileWhole(const std::string& path, const std::string& bytes, FileHandle rest) {
     FileWriter writer;
     writer.path = path;
     openBeside(writer);
     writeAll(writer, bytes.data(), bytes.size());
+    if (rest != NoFile) copyRest(writer, rest);
     finish(writer);
     return writer.error;
 }
