@@ -87,7 +87,12 @@ void RestoreConfigImage() {
     uint8_t id[2] = {0, 0};
     pcieDll.ReadWriteConfigSpace(id, 2, DeviceIdOffset, ReadConfig);
     if (id[0] == configImage[2] && id[1] == configImage[3]) {
-        pcieDll.ReadWriteConfigSpace(configImage.data(), ConfigBytes, 0, WriteConfig);
+        // A write the library refuses (an ordinary user's beyond byte 64) says why, as the
+        // start-up failures do; the board maker's library gives no reason, and nothing shows.
+        if (pcieDll.ReadWriteConfigSpace(configImage.data(), ConfigBytes, 0, WriteConfig) != 0) {
+            const std::string reason = AccessFailureReason();
+            if (!reason.empty()) alert(reason);
+        }
         return;
     }
     std::string text = "Device does not match";

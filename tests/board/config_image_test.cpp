@@ -94,6 +94,18 @@ TEST_F(ConfigImageTest, SameDeviceGetsTheWholeImageInOneWrite) {
     EXPECT_EQ(headlessText(24, 1, 80), std::string(80, ' '));
 }
 
+// The library's reason shows in the alert, as under a failed start-up; the maker's library
+// gives none, and then nothing shows.
+TEST_F(ConfigImageTest, AWriteTheLibraryRefusesShowsItsReason) {
+    fakeBoard.configWriteRefused = true;
+    fakeBoard.reason = "wrote nothing at offset 0h: beyond byte 64 only root may write";
+    expectAlert([] { RestoreConfigImage(); }, fakeBoard.reason);
+    fakeBoard.reason.clear();
+    headlessOpen();
+    RestoreConfigImage();
+    EXPECT_EQ(headlessText(24, 1, 80), std::string(80, ' '));
+}
+
 TEST_F(ConfigImageTest, OtherDeviceAlertsAndWritesNothing) {
     configImage[3] = 0x57;
     const auto before = fakeBoard.config;
