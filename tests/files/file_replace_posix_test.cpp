@@ -140,6 +140,17 @@ TEST_F(FileReplaceTest, AFolderSyncFailureFailsTheSave) {
     EXPECT_EQ(fileBytes(path), "newer");
 }
 
+// The temporary name beside the file is cut to fit wherever the file's own name does.
+TEST_F(FileReplaceTest, TheLongestNameTheFolderTakesCanBeSaved) {
+    for (size_t length : {234u, 235u, 255u}) {
+        const std::string path = (folder / std::string(length, 'n')).string();
+        EXPECT_EQ(ReplaceFileWhole(path, "saved"), 0) << length;
+        EXPECT_EQ(fileBytes(path), "saved") << length;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3)
+        << "nothing left beside";
+}
+
 struct RightsCase {
     const char* name;
     mode_t old;    // the old file's permission bits
