@@ -108,11 +108,11 @@ void SaveConfigImageFile(const std::string& name) {
     std::string refusal;
     const FileHandle old = openOldImage(name, refusal);
     if (refusal.empty()) {
+        // The old file is closed by the replace, once what follows the image is copied.
         const int error =
             ReplaceFileWhole(name, std::string(configImage.begin(), configImage.end()), old);
         if (error != 0) refusal = FileErrorText(error);
     }
-    if (old != NoFile) CloseFile(old);
     if (!refusal.empty()) alert(FileNotSavedText(shownName(name), refusal));
 }
 

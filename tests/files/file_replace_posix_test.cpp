@@ -225,7 +225,7 @@ TEST_F(FileReplaceTest, AFolderThatCannotBeReadStillTakesTheSave) {
 }
 
 // What follows the given bytes comes from the rest file, from where it stands, however many
-// blocks it takes.
+// blocks it takes; the rest is closed by then, so nothing holds the old file open.
 TEST_F(FileReplaceTest, TheRestIsCopiedFromWhereItStands) {
     std::string old(256, 'i');
     for (int k = 0; k < 300000; ++k)
@@ -237,7 +237,7 @@ TEST_F(FileReplaceTest, TheRestIsCopiedFromWhereItStands) {
     char skipped[256];
     ASSERT_EQ(ReadFromFile(rest, skipped, sizeof skipped), 256);
     EXPECT_EQ(ReplaceFileWhole(path, std::string(256, 'n'), rest), 0);
-    CloseFile(rest);
+    EXPECT_EQ(fcntl(static_cast<int>(rest), F_GETFD), -1) << "the rest is closed";
     EXPECT_EQ(fileBytes(path), std::string(256, 'n') + old.substr(256));
 }
 

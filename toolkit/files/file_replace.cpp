@@ -94,7 +94,10 @@ int ReplaceFileWhole(const std::string& path, const std::string& bytes, FileHand
     writer.path = path;
     openBeside(writer);
     writeAll(writer, bytes.data(), bytes.size());
-    if (rest != NoFile) copyRest(writer, rest);
+    if (rest != NoFile) {
+        copyRest(writer, rest);
+        CloseFile(rest);
+    }
     finish(writer);
     return writer.error;
 }
