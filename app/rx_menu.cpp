@@ -42,8 +42,14 @@ void DrawRxMenu(uint16_t countWord, uint8_t mode) {
         " <V> View Log",
         "",
     };
-    for (const std::string& row : rows)
-        consolePrint(row, true);
+    // Each row stays one row: a long baud entry is cut at the screen's edge (the text kept,
+    // and written, is the whole entry), and a row that fills the width is not followed by a
+    // line end, which would wrap onto the next.
+    int screenRow = 1;
+    for (const std::string& row : rows) {
+        consoleLocate(screenRow++, 1, -1);
+        consolePrint(row.substr(0, ConsoleMaxColumns), false);
+    }
     consoleLocate(22, 1, -1);
 }
 

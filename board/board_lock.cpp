@@ -7,14 +7,19 @@
 #include "board/board_open.h"
 #include "toolkit/files/file_system.h"
 #include "toolkit/files/program_arguments.h"
+#include "toolkit/files/program_directory.h"
 
 namespace {
 
 constexpr auto RetryInterval = std::chrono::milliseconds(10);
 
+// A relative RXLOG_LOCK_DIR is the user's, taken from where the tool was started: two copies
+// of the tools in different folders, started with the same setting, take the same lock.
 std::string lockDirectory() {
     std::string chosen = EnvironmentSetting("RXLOG_LOCK_DIR");
-    return !chosen.empty() ? chosen : SystemLockDirectory();
+    if (chosen.empty()) return SystemLockDirectory();
+    if (!SystemPath(chosen).is_relative() || StartingDirectory().empty()) return chosen;
+    return StartingDirectory() + PathSeparator + chosen;
 }
 
 // " (owned by alice)" when another account made the lock file, else empty.

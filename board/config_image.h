@@ -11,16 +11,21 @@
 void RestoreConfigImage();
 
 // The image file is the 256 bytes of configImage and nothing else. Relative names resolve
-// in the executable's directory, which becomes the working directory. A file that cannot be
-// opened is skipped without a word.
+// in the executable's directory, which becomes the working directory. A failure is told on
+// row 24 ("<name> not saved: " or "<name> not loaded: " and the reason), <name> being the
+// path's last part.
 //
-// Writes the image over the start of the file (a longer file keeps its tail; a missing one
-// is created). The file is replaced whole, as the log is: a save that fails once the file
-// is open (a full disk, say) keeps the previous file and alerts "<name> not saved: " and the
-// system's reason.
+// Writes the image over the start of the file: the file is replaced whole, as the log is,
+// by a new one with the old one's rights, so a save that fails (a full disk, say) keeps the
+// previous file. What follows the image's 256 bytes is kept only from an ordinary file at
+// the name itself: a link there is replaced and never read or written through. A device or
+// FIFO at the name is refused.
 void SaveConfigImageFile(const std::string& name);
-// Reads the image from the start of the file, which is opened for reading only; bytes the
-// file lacks become 0. A missing file is created empty, so the image becomes all zeros.
+// Reads the image from the start of the file, opened for reading only (a link to a file is
+// followed, nothing is ever created). Only an ordinary file is read: a FIFO or a device is
+// refused at once. A file shorter than the image loads with the rest of it zeros and says so
+// on row 24 ("<name> holds 4 bytes; the image's other 252 are zeros"); a failed load leaves
+// the image as it was.
 void LoadConfigImageFile(const std::string& name);
 
 // Byte-by-byte copies between board memory at boardMem + offset and a buffer, in ascending

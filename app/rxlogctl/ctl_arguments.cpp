@@ -76,25 +76,33 @@ bool readOption(const std::string& word, CtlRequest& request, std::string& probl
     return true;
 }
 
-// A script's TEXT is read as the menu reads a typed line, but one that gives the logger no
-// value is refused before the board is touched: the menu writes 0 for it, and a divisor of 0
-// stops the serial line. A baud TEXT gives a value when the divisor it writes (its low 16
-// bits) is not 0: no number, 0, infinity and rates far too high all write 0. A mode TEXT
-// gives one when it starts with a hexadecimal digit and its number fits in 32 bits. An empty
-// mode TEXT stays the menu's "leave the mode as it is".
-bool givesValue(const std::string& command, const std::string& text) {
+// Whether a mode TEXT's number fits in 32 bits: ModeValue's 64-bit reading wraps a longer
+// run of hexadecimal digits into range ("FFFFFFFF80000001" would write 01).
+bool modeDigitsFit(const std::string& field) {
+    size_t first = field.find_first_not_of('0');
+    size_t end = first;
+    while (end < field.size() && DigitValue(field[end], 16) >= 0)
+        ++end;
+    return first == std::string::npos || end - first <= 8;
+}
+
+// A script's mode TEXT is read as the menu reads a typed line, but one that gives the logger
+// no value is refused before the board is touched: the menu writes 0 for it. It gives one
+// when it starts with a hexadecimal digit and its number fits in 32 bits. An empty mode TEXT
+// stays the menu's "leave the mode as it is".
+bool modeGivesValue(const std::string& text) {
     std::string field = FirstInputField(text);
-    if (command == "baud") return (BaudDivisor(field) & 0xFFFF) != 0;
-    if (command != "mode" || field.empty()) return true;
-    return DigitValue(field[0], 16) >= 0 && ModeValue(field) != OutOfRange32;
+    if (field.empty()) return true;
+    return DigitValue(field[0], 16) >= 0 && modeDigitsFit(field) &&
+           ModeValue(field) != OutOfRange32;
 }
 
 bool checkValue(const CtlRequest& request, std::string& problem) {
-    if (request.operands.empty() || givesValue(request.command, request.operands[0])) return true;
-    problem = (request.command == "baud" ? "baud takes a baud rate, not '"
-                                         : "mode takes a mode byte in hexadecimal, not '") +
-              request.operands[0] + "'";
-    return false;
+    if (request.operands.empty()) return true;
+    if (request.command == "baud") problem = BaudRateProblem(request.operands[0]);
+    if (request.command == "mode" && !modeGivesValue(request.operands[0]))
+        problem = "mode takes a mode byte in hexadecimal, not '" + request.operands[0] + "'";
+    return problem.empty();
 }
 
 bool checkCommand(const CtlRequest& request, std::string& problem) {
@@ -127,6 +135,18 @@ bool checkCommand(const CtlRequest& request, std::string& problem) {
 }
 
 }  // namespace
+
+// A baud TEXT is read as the menu's B reads a typed line, but the script must get the rate
+// it asked for: the menu writes the divisor's low 16 bits, so a rate whose divisor does not
+// fit them (300 baud, a negative rate) would silently set another one, and a divisor of 0
+// stops the serial line. No number, 0 and infinity write 0.
+std::string BaudRateProblem(const std::string& text) {
+    const int32_t divisor = BaudDivisor(FirstInputField(text));
+    if (divisor >= 1 && divisor <= 0xFFFF) return "";
+    if ((divisor & 0xFFFF) == 0) return "baud takes a baud rate, not '" + text + "'";
+    return "baud rate '" + text + "' is out of the logger's range: its divisor " +
+           std::to_string(divisor) + " is not 1 to 65535";
+}
 
 bool ParseCtlArguments(const std::vector<std::string>& words, CtlRequest& request,
                        std::string& problem) {
@@ -164,7 +184,9 @@ std::string CtlHelpText() {
            "               the executable; save - writes the file's bytes to standard\n"
            "               output\n"
            "TEXT is read as a line typed at the menu's prompt: up to the first comma.\n"
-           "A TEXT that gives no value (no number, a divisor of 0) is refused.\n"
+           "A TEXT that gives no value (no number, a divisor of 0) is refused, and so\n"
+           "is a baud rate whose divisor (125000000 / rate) is not 1 to 65535: the\n"
+           "rates taken run from 1908 to 250000000.\n"
            "\n"
            "Options:\n"
            "  --json            status and save report in JSON on standard output\n"

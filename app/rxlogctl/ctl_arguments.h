@@ -23,5 +23,9 @@ struct CtlRequest {
 bool ParseCtlArguments(const std::vector<std::string>& words, CtlRequest& request,
                        std::string& problem);
 
+// Why a baud TEXT is refused (a usage error), or empty when it gives the logger a divisor of
+// 1 to 65535. Every command that sets the rate reads its TEXT through this.
+std::string BaudRateProblem(const std::string& text);
+
 // The text --help prints.
 std::string CtlHelpText();

@@ -18,11 +18,13 @@ std::string menuLogPath() {
     return directory.empty() ? LogFileName : directory + PathSeparator + LogFileName;
 }
 
-// Puts the log's bytes at target; the reason when it is not saved. SerLog.txt beside the
-// executable keeps the menu's rule: whatever is at its name is replaced. A FILE the user
-// names is followed through its links, and refused when it is no ordinary file.
-std::string putLog(const CtlRequest& request, const std::string& target, const std::string& bytes) {
-    std::string file = target;
+// Puts the log's bytes at target and sets file to the file written; the reason when it is
+// not saved. SerLog.txt beside the executable keeps the menu's rule: whatever is at its name
+// is replaced. A FILE the user names is followed through its links, and refused when it is
+// no ordinary file.
+std::string putLog(const CtlRequest& request, const std::string& target, const std::string& bytes,
+                   std::string& file) {
+    file = target;
     std::string reason = request.operands.empty() ? "" : FollowSaveFile(target, file);
     if (!reason.empty()) return reason;
     int error = ReplaceLogFile(file, bytes);
@@ -36,12 +38,13 @@ CtlResult save(const CtlRequest& request, uint8_t mode, const std::string& targe
         result.output = capture.bytes;
         return result;
     }
-    std::string reason = putLog(request, target, capture.bytes);
+    std::string written;
+    std::string reason = putLog(request, target, capture.bytes, written);
     if (!reason.empty()) {
         result.exitStatus = 1;
         result.error = FileNotSavedText(target, reason) + "\n";
     } else if (request.json) {
-        result.output = SaveReport(target, capture.countWord, capture.bytes);
+        result.output = SaveReport(written, capture.countWord, capture.bytes);
     }
     return result;
 }

@@ -22,8 +22,14 @@ std::string linkTarget(const std::string& link, std::error_code& error) {
 
 }  // namespace
 
+// What the name finally leads to is looked at first, as the system follows it: a link the
+// system resolves without a path of its own (/dev/stdout to /proc/self/fd/1 to "pipe:[N]")
+// leads to no name the save could write beside.
 std::string FollowSaveFile(const std::string& named, std::string& file) {
     file = named;
+    struct stat end;
+    if (stat(named.c_str(), &end) == 0 && !S_ISREG(end.st_mode))
+        return S_ISDIR(end.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
     for (int links = 0;; ++links) {
         struct stat info;
         if (lstat(file.c_str(), &info) != 0) return errno == ENOENT ? "" : std::strerror(errno);

@@ -182,9 +182,12 @@ uint64_t memoryBarBytes(int bar) {
         return 0;
     }
     std::istringstream lines(text);
+    // A file that ends early (without a final line feed, too) leaves the BAR's line empty,
+    // as a BAR not implemented; getline keeps the last line it read when it reads none.
     std::string line;
-    for (int i = 0; i <= bar; ++i)
-        std::getline(lines, line);
+    for (int i = 0; i <= bar; ++i) {
+        if (!std::getline(lines, line)) line.clear();
+    }
     unsigned long long start = 0, end = 0, flags = 0;
     std::istringstream fields(line);
     fields >> std::hex >> start >> end >> flags;

@@ -91,6 +91,21 @@ TEST_F(RxMenuTest, BaudKeyPromptsOnRow22AndKeepsTheText) {
     EXPECT_EQ(headlessText(4, 1, 32), " <B> Select Baud Rate.....: 9600");
 }
 
+// A long entry is cut at the screen's edge on the menu; the rows below stay where they are,
+// and the text kept is the whole entry.
+TEST_F(RxMenuTest, ALongBaudEntryStaysOnItsRow) {
+    const std::string typed = "9600" + std::string(116, ' ') + "x";
+    pass("b" + typed + "\r");
+    EXPECT_EQ(baudText, typed);
+    headlessType("x");
+    RxMenuPass();
+    EXPECT_EQ(headlessRow(4), padded(" <B> Select Baud Rate.....: 9600"));
+    EXPECT_EQ(headlessText(5, 1, 28), " <M> Mode Register........: ");
+    EXPECT_EQ(headlessText(6, 1, 28), " <R> WrCnt -> RdCnt.......: ");
+    EXPECT_EQ(headlessRow(7), padded(""));
+    EXPECT_EQ(headlessText(8, 1, 25), " <Z> Reset Write Counter ");
+}
+
 TEST_F(RxMenuTest, EmptyBaudEntryIsKeptAndStillWritesADivisor) {
     EXPECT_EQ(pass("B\r"), (Accesses{"W 1B351 38", "W 1B350 00", "W 1B351 39", "W 1B350 00"}));
     EXPECT_EQ(baudText, "");

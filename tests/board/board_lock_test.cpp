@@ -107,6 +107,19 @@ TEST_F(BoardLockTest, OneFilePerBoardInTheChosenDirectory) {
     EXPECT_TRUE(fs::is_directory(SystemLockDirectory()));
 }
 
+// Taken from the folder the tool was started from, not from its own, which it makes current.
+TEST_F(BoardLockTest, ARelativeDirectoryIsTakenFromTheStartingFolder) {
+    const std::string started = fs::current_path().string();
+    const std::string home = ProgramDirectory();
+    setenv("RXLOG_LOCK_DIR", "locks", 1);
+    SetProgramDirectory(directory);
+    ChangeToProgramDirectory();
+    const std::string path = BoardLockPath();
+    SetProgramDirectory(home);
+    fs::current_path(started);
+    EXPECT_EQ(path, started + "/locks/rxlog-board-1172-5680.lock");
+}
+
 TEST_F(BoardLockTest, TheLockFileIsMadeReadableByEveryAccount) {
     mode_t before = umask(077);
     EXPECT_EQ(lock(), LockAttempt::Taken);

@@ -1,6 +1,8 @@
 // Saving the configuration image on a disk that fills up: a file-size limit fails the write
-// part way, as a full disk does.
+// part way, as a full disk does. And what a folder that others may write can hold at the
+// image's name: a symbolic link, a dangling one, a FIFO.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,58 @@ TEST_F(ConfigImageFullDiskTest, ASaveThatFitsGoesThroughUnderTheSameLimit) {
     EXPECT_EQ(fileBytes(directory / "board.img"),
               std::string(configImage.begin(), configImage.end()));
     EXPECT_EQ(headlessText(24, 1, 80), std::string(80, ' ')) << "nothing is reported";
+}
+
+// The same scratch tool directory, for what a folder others may write can hold at the name.
+using ConfigImagePlantedTest = ConfigImageFullDiskTest;
+
+std::string imageText() {
+    return {configImage.begin(), configImage.end()};
+}
+
+// The call stops at an alert on row 24 that says text, waiting for a key.
+template <typename Call>
+void expectAlert(Call call, const std::string& text) {
+    headlessOpen();
+    headlessSetStallLimit(100);
+    EXPECT_THROW(call(), std::runtime_error) << "the alert waits for a key";
+    EXPECT_EQ(headlessText(24, 3, static_cast<int>(text.size()) + 1), text + " ");
+}
+
+// The link is replaced by the image alone: the file it leads to is neither read (its bytes
+// after the first 256 would land in a file everyone may read) nor written.
+TEST_F(ConfigImagePlantedTest, ALinkAtTheNameIsReplacedAndNeverReadThrough) {
+    const std::string secret(300, 's');
+    std::ofstream(directory / "secret", std::ios::binary) << secret;
+    fs::permissions(directory / "secret", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(directory / "secret", directory / "board.img");
+    SaveConfigImageFile("board.img");
+    EXPECT_FALSE(fs::is_symlink(directory / "board.img"));
+    EXPECT_EQ(fileBytes(directory / "board.img"), imageText());
+    EXPECT_EQ(fileBytes(directory / "secret"), secret);
+    EXPECT_EQ(fs::status(directory / "secret").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(ConfigImagePlantedTest, ADanglingLinkMakesNoFileWhereItLeads) {
+    fs::create_symlink(directory / "made_through.img", directory / "board.img");
+    expectAlert([] { LoadConfigImageFile("board.img"); },
+                "board.img not loaded: No such file or directory");
+    EXPECT_FALSE(fs::exists(directory / "made_through.img"));
+    SaveConfigImageFile("board.img");
+    EXPECT_FALSE(fs::exists(directory / "made_through.img"));
+    EXPECT_FALSE(fs::is_symlink(directory / "board.img"));
+    EXPECT_EQ(fileBytes(directory / "board.img"), imageText());
+}
+
+// A FIFO with nobody at its other end would hold the tool, and the board's lock, for good.
+TEST_F(ConfigImagePlantedTest, AFifoIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo((directory / "hang.img").c_str(), 0666), 0);
+    const auto image = configImage;
+    expectAlert([] { LoadConfigImageFile("hang.img"); }, "hang.img not loaded: Not a regular file");
+    EXPECT_EQ(configImage, image);
+    expectAlert([] { SaveConfigImageFile("hang.img"); }, "hang.img not saved: Not a regular file");
+    EXPECT_TRUE(fs::is_fifo(directory / "hang.img"));
 }
 
 }  // namespace

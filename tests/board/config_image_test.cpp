@@ -36,6 +36,20 @@ std::string imageBytes() {
     return {configImage.begin(), configImage.end()};
 }
 
+// The routine stops at an alert on row 24, white on light red, that starts with text (a
+// reason follows a text ending in ": "), and waits there for a key.
+template <typename Routine>
+void expectAlert(Routine routine, const std::string& text) {
+    headlessOpen();
+    headlessSetStallLimit(100);
+    EXPECT_THROW(routine(), std::runtime_error) << "the alert waits for a key";
+    EXPECT_EQ(headlessText(24, 3, static_cast<int>(text.size())), text);
+    if (text.ends_with(": ")) {
+        EXPECT_NE(headlessText(24, 3 + static_cast<int>(text.size()), 1), " ") << "a reason";
+    }
+    EXPECT_EQ(headlessBg(24, 2), 12);
+}
+
 class ConfigImageTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -77,6 +91,18 @@ TEST_F(ConfigImageTest, SameDeviceGetsTheWholeImageInOneWrite) {
     EXPECT_EQ(write.length, 256);
     EXPECT_EQ(write.direction, 0);
     EXPECT_EQ(fakeBoard.config, image);
+    EXPECT_EQ(headlessText(24, 1, 80), std::string(80, ' '));
+}
+
+// The library's reason shows in the alert, as under a failed start-up; the maker's library
+// gives none, and then nothing shows.
+TEST_F(ConfigImageTest, AWriteTheLibraryRefusesShowsItsReason) {
+    fakeBoard.configWriteRefused = true;
+    fakeBoard.reason = "wrote nothing at offset 0h: beyond byte 64 only root may write";
+    expectAlert([] { RestoreConfigImage(); }, fakeBoard.reason);
+    fakeBoard.reason.clear();
+    headlessOpen();
+    RestoreConfigImage();
     EXPECT_EQ(headlessText(24, 1, 80), std::string(80, ' '));
 }
 
@@ -123,13 +149,13 @@ TEST_F(ConfigImageTest, RelativeNamesResolveInTheToolsDirectory) {
     fs::create_directories(toolDirectory);
     SetProgramDirectory(toolDirectory.string());
     fs::current_path(directory);
+    writeFile(toolDirectory / "fresh.img", std::string(256, 'f'));
     SaveConfigImageFile("board.img");
     LoadConfigImageFile("fresh.img");
     SetProgramDirectory(previous);
     EXPECT_EQ(fileBytes(toolDirectory / "board.img").size(), 256u);
-    EXPECT_TRUE(fs::exists(toolDirectory / "fresh.img"));
+    EXPECT_EQ(imageBytes(), std::string(256, 'f'));
     EXPECT_FALSE(fs::exists(directory / "board.img"));
-    EXPECT_FALSE(fs::exists(directory / "fresh.img"));
     EXPECT_EQ(fs::current_path(), toolDirectory);
 }
 
@@ -139,8 +165,18 @@ TEST_F(ConfigImageTest, LoadOfAShortFilePadsWithZeros) {
     for (int k = 0; k < 100; ++k)
         bytes += static_cast<char>(k + 1);
     writeFile(file, bytes);
-    LoadConfigImageFile(file.string());
+    expectAlert([&] { LoadConfigImageFile(file.string()); },
+                "short.img holds 100 bytes; the image's other 156 are zeros");
     EXPECT_EQ(imageBytes(), bytes + std::string(156, '\0'));
+}
+
+// Whoever writes such an image back with W should know that most of it is zeros.
+TEST_F(ConfigImageTest, LoadOfAnEmptyFileSaysTheWholeImageIsZeros) {
+    const fs::path file = directory / "empty.img";
+    writeFile(file, "");
+    expectAlert([&] { LoadConfigImageFile(file.string()); },
+                "empty.img holds 0 bytes; the image's other 256 are zeros");
+    EXPECT_EQ(imageBytes(), std::string(256, '\0'));
 }
 
 TEST_F(ConfigImageTest, LoadReadsTheFirst256BytesOfALongerFile) {
@@ -176,12 +212,14 @@ TEST_F(ConfigImageTest, LoadOfAReadOnlyFileReadsIt) {
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
 }
 
-TEST_F(ConfigImageTest, LoadOfAMissingNameCreatesAnEmptyFileAndZerosTheImage) {
+// A name removed since it was chosen loads nothing: the image stays as it was, ready to be
+// written back with W, and no file is made.
+TEST_F(ConfigImageTest, LoadOfAMissingNameSaysSoAndKeepsTheImage) {
     const fs::path file = directory / "missing.img";
-    LoadConfigImageFile(file.string());
-    EXPECT_EQ(imageBytes(), std::string(256, '\0'));
-    ASSERT_TRUE(fs::exists(file));
-    EXPECT_EQ(fs::file_size(file), 0u);
+    const auto image = configImage;
+    expectAlert([&] { LoadConfigImageFile(file.string()); }, "missing.img not loaded: ");
+    EXPECT_EQ(configImage, image);
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(ConfigImageTest, SaveThenLoadGivesTheImageBack) {
@@ -193,17 +231,17 @@ TEST_F(ConfigImageTest, SaveThenLoadGivesTheImageBack) {
     EXPECT_EQ(configImage, image);
 }
 
-TEST_F(ConfigImageTest, AFileThatCannotBeOpenedIsSkippedQuietly) {
+TEST_F(ConfigImageTest, AFileThatCannotBeOpenedIsReportedOnRow24) {
     const fs::path notAFile = directory / "a_directory";
     fs::create_directories(notAFile);
     const auto image = configImage;
-    LoadConfigImageFile(notAFile.string());
+    expectAlert([&] { LoadConfigImageFile(notAFile.string()); }, "a_directory not loaded: ");
     EXPECT_EQ(configImage, image);
-    SaveConfigImageFile(notAFile.string());
+    expectAlert([&] { SaveConfigImageFile(notAFile.string()); }, "a_directory not saved: ");
     EXPECT_TRUE(fs::is_directory(notAFile));
-    SaveConfigImageFile((directory / "no_such_dir" / "x.img").string());
+    expectAlert([&] { SaveConfigImageFile((directory / "no_such_dir" / "x.img").string()); },
+                "x.img not saved: ");
     EXPECT_FALSE(fs::exists(directory / "no_such_dir"));
-    EXPECT_EQ(headlessText(24, 1, 80), std::string(80, ' ')) << "nothing is reported";
 }
 
 TEST_F(ConfigImageTest, BoardByteCopiesGoThroughBoardMemoryInOrder) {

@@ -29,6 +29,7 @@ int32_t fakeConfig(void* buffer, int32_t length, int32_t offset, int32_t directi
     fakeBoard.calls.push_back({'C', offset, length, direction, 0, headlessNow()});
     uint8_t* space = fakeBoard.config.data() + offset;
     if (direction != -1) {
+        if (fakeBoard.configWriteRefused) return -1;
         std::memcpy(space, buffer, static_cast<size_t>(length));
         return 0;
     }

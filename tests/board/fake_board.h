@@ -26,6 +26,9 @@ struct FakeBoard {
     // only its first 64 bytes: a read beyond it moves what it can, fails, and the library
     // says why (reason).
     size_t configReadable = 256;
+    // When set, a configuration-space write moves nothing and fails, as the library refuses
+    // a write beyond byte 64 to an ordinary user.
+    bool configWriteRefused = false;
     std::string reason;
 };
 

@@ -79,6 +79,23 @@ TEST_F(BoardToolTest, ImageOfAnotherDeviceIsNotWrittenBack) {
     })) << session->text();
 }
 
+// An image shorter than 256 bytes loads with zeros after it, and says so before anybody
+// writes those zeros back over the board's command register and BARs.
+TEST_F(BoardToolTest, AShortImageSaysSoOnRow24) {
+    std::ofstream(path("short.img"), std::ios::binary) << std::string("\x72\x11\x80\x56");
+    session->sendText("l");
+    ASSERT_TRUE(session->waitForLine(2, "  Load Config Image")) << session->text();
+    ASSERT_TRUE(session->waitForText("short.img")) << session->text();
+    session->sendKeys({"Enter"});
+    ASSERT_TRUE(
+        session->waitForLine(24, "  short.img holds 4 bytes; the image's other 252 are zeros"))
+        << session->text();
+    EXPECT_EQ(session->cells()[23][2].background, 9) << "light red";
+    session->sendText("x");
+    waitForMenu();
+    EXPECT_TRUE(session->waitForText("Config Image Vendor/Device: 1172/5680")) << session->text();
+}
+
 TEST_F(BoardToolTest, ImageOfTheSameDeviceIsWrittenBack) {
     saveImage("same");
     std::string image = readFile(path("same.img"));

@@ -1,5 +1,5 @@
 // rxlog under faults from outside: the ending signals and a terminal hang-up at the menu, in
-// the viewer and in the middle of a save, and a save onto a full disk.
+// the viewer and in the middle of a save, a save held for good, and a save onto a full disk.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -261,6 +261,37 @@ INSTANTIATE_TEST_SUITE_P(Signals, RxlogEndingTest,
                                             ::testing::Values(Place::Menu, Place::Viewer,
                                                               Place::Save)),
                          endingTestName);
+
+// A save held in a write that never ends (the trace pipe, read no more) is out of the
+// console's reach: the quit signal still ends the tool within its grace, the terminal given
+// back, the signal's status for the shell.
+class RxlogHeldTest : public RxlogTest {
+  protected:
+    void TearDown() override {
+        session.reset();
+        relay.reset();
+        RxlogTest::TearDown();
+    }
+    std::unique_ptr<TraceRelay> relay;
+};
+
+TEST_F(RxlogHeldTest, AQuitSignalEndsTheToolHeldInAFileOperation) {
+    relay = std::make_unique<TraceRelay>(path("trace.pipe"), path("trace"));
+    startAtMenu("PCIACCESS_EMU_TRACE=" + shellQuote(path("trace.pipe")));
+    enterMode("5");
+    const int pid = session->programPid();
+    relay->holdAfter("W 1B350 15");
+    session->sendText("s");
+    ASSERT_TRUE(session->waitUntil([&] { return relay->held(); })) << session->text();
+    ASSERT_TRUE(session->waitUntil([&] { return threadState(pid).state == 'S'; }));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(session->waitForAfterCommand(15000)) << "held past the grace";
+    EXPECT_EQ(session->terminalLeftWrong(path("mode")), std::vector<std::string>{})
+        << readFile(path("mode"));
+    session->releasePane();
+    ASSERT_TRUE(session->waitForExit());
+    EXPECT_EQ(session->exitState().status, 128 + SIGTERM);
+}
 
 // Fills a file system up: writes to path until no byte more fits.
 void fillUp(const std::string& path) {

@@ -82,7 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"status", "status", "", "", ""}, KeyCase{"statusJson", "status --json", "", "", ""},
         KeyCase{"baud", "baud 9600", "b", "Select Baud Rate?", "9600"},
         KeyCase{"baudFirstField", "baud 115200,8", "b", "Select Baud Rate?", "115200,8"},
-        KeyCase{"baudNegative", "baud -9600", "b", "Select Baud Rate?", "-9600"},
         KeyCase{"mode", "mode 13", "m", ModePrompt, "13"},
         KeyCase{"modeEmpty", "mode ''", "m", ModePrompt, ""}, KeyCase{"copy", "copy", "r", "", ""},
         KeyCase{"reset", "reset", "z", "", ""}, KeyCase{"save", "save", "s", "", ""},
@@ -198,6 +197,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "rxlogctl: baud takes one TEXT, the baud rate" + CtlUsage, false},
         FailureCase{"baudWithoutValue", "baud abc", "", "", 2,
                     "rxlogctl: baud takes a baud rate, not 'abc'" + CtlUsage, false},
+        FailureCase{"baudNegative", "baud -9600", "", "", 2,
+                    "rxlogctl: baud rate '-9600' is out of the logger's range: its divisor -13021 "
+                    "is not 1 to 65535" +
+                        CtlUsage,
+                    false},
+        FailureCase{"baudDivisorBeyond16Bits", "baud 1200", "", "", 2,
+                    "rxlogctl: baud rate '1200' is out of the logger's range: its divisor 104167 "
+                    "is not 1 to 65535" +
+                        CtlUsage,
+                    false},
+        FailureCase{
+            "modeBeyond64Bits", "mode FFFFFFFF80000001", "", "", 2,
+            "rxlogctl: mode takes a mode byte in hexadecimal, not 'FFFFFFFF80000001'" + CtlUsage,
+            false},
         FailureCase{"modeWithoutValue", "mode G", "", "", 2,
                     "rxlogctl: mode takes a mode byte in hexadecimal, not 'G'" + CtlUsage, false},
         FailureCase{"jsonWithReset", "reset --json", "", "", 2,

@@ -56,7 +56,7 @@ TEST_F(RxlogctlTest, SaveRefusesWhatIsNoFileAndFollowsALink) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(fs::read_symlink(path("work/latest.log")), "runs/run42.log");
     EXPECT_EQ(readFile(path("work/runs/run42.log")).size(), 8243u);
-    EXPECT_EQ(readJson(run.out, "file"), path("work/latest.log") + "\n");
+    EXPECT_EQ(readJson(run.out, "file"), path("work/runs/run42.log") + "\n") << "the file written";
 }
 
 // A name in another encoding than UTF-8 still gives valid JSON, from which a script gets the

@@ -29,6 +29,7 @@ struct Sync {
     bool folder;
     ino_t inode;
     ino_t watchedInode;  // 0 when nothing was at the watched name
+    struct stat synced;  // the synced file's status
 };
 
 std::vector<Sync> syncs;
@@ -46,7 +47,7 @@ extern "C" int fsync(int fd) {
     struct stat status {};
     fstat(fd, &status);
     const bool folder = S_ISDIR(status.st_mode);
-    syncs.push_back({folder, status.st_ino, watched.empty() ? 0 : inodeAt(watched)});
+    syncs.push_back({folder, status.st_ino, watched.empty() ? 0 : inodeAt(watched), status});
     if (folder && folderSyncError != 0) {
         errno = folderSyncError;
         return -1;
@@ -137,6 +138,107 @@ TEST_F(FileReplaceTest, AFolderSyncFailureFailsTheSave) {
     folderSyncError = EINVAL;
     EXPECT_EQ(ReplaceFileWhole(path, "newer"), 0);
     EXPECT_EQ(fileBytes(path), "newer");
+}
+
+// The temporary name beside the file is cut to fit wherever the file's own name does.
+TEST_F(FileReplaceTest, TheLongestNameTheFolderTakesCanBeSaved) {
+    for (size_t length : {234u, 235u, 255u}) {
+        const std::string path = (folder / std::string(length, 'n')).string();
+        EXPECT_EQ(ReplaceFileWhole(path, "saved"), 0) << length;
+        EXPECT_EQ(fileBytes(path), "saved") << length;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3)
+        << "nothing left beside";
+}
+
+struct RightsCase {
+    const char* name;
+    mode_t old;    // the old file's permission bits
+    mode_t umask;  // the program's umask while it saves
+};
+
+class ReplaceRightsTest : public FileReplaceTest, public ::testing::WithParamInterface<RightsCase> {
+  protected:
+    void TearDown() override {
+        umask(umaskBefore);
+        FileReplaceTest::TearDown();
+    }
+    mode_t umaskBefore = umask(022);
+};
+
+// The new file has the old file's permission bits, the umask notwithstanding, already while
+// it is written (when its fsync() comes), so a private file is never readable by others.
+TEST_P(ReplaceRightsTest, TheNewFileHasTheOldFilesBitsFromTheStart) {
+    const std::string path = (folder / "SerLog.txt").string();
+    std::ofstream(path) << "old";
+    ASSERT_EQ(chmod(path.c_str(), GetParam().old), 0);
+    umask(GetParam().umask);
+    ASSERT_EQ(ReplaceFileWhole(path, "new"), 0);
+    ASSERT_FALSE(syncs.empty());
+    EXPECT_EQ(syncs[0].synced.st_mode & 07777, GetParam().old) << "while it is written";
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, GetParam().old);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReplaceRightsTest,
+                         ::testing::Values(RightsCase{"private", 0600, 022},
+                                           RightsCase{"groupReads", 0640, 022},
+                                           RightsCase{"everyoneWrites", 0666, 077},
+                                           RightsCase{"readOnly", 0444, 022}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Root saving over an ordinary user's file leaves it that user's, as private as it was.
+TEST_F(FileReplaceTest, AsRootTheNewFileKeepsTheOldOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only the superuser gives a file away";
+    const std::string path = (folder / "board.img").string();
+    std::ofstream(path) << "old";
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    ASSERT_EQ(ReplaceFileWhole(path, "new"), 0);
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+// A folder that may be written and searched but not read cannot be opened to be synced;
+// the file is in place all the same, and the save says it went through. Root reads every
+// folder, so there the save runs as nobody, in nobody's folder.
+TEST_F(FileReplaceTest, AFolderThatCannotBeReadStillTakesTheSave) {
+    const fs::path closed = folder / "closed";
+    fs::create_directory(closed);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(closed.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(seteuid(65534), 0);
+    }
+    ASSERT_EQ(chmod(closed.c_str(), 0300), 0);
+    const int error = ReplaceFileWhole((closed / "run.log").string(), "the new log");
+    chmod(closed.c_str(), 0700);
+    if (root) {
+        ASSERT_EQ(seteuid(0), 0);
+    }
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(fileBytes(closed / "run.log"), "the new log");
+}
+
+// What follows the given bytes comes from the rest file, from where it stands, however many
+// blocks it takes; the rest is closed by then, so nothing holds the old file open.
+TEST_F(FileReplaceTest, TheRestIsCopiedFromWhereItStands) {
+    std::string old(256, 'i');
+    for (int k = 0; k < 300000; ++k)
+        old += static_cast<char>(k * 31 % 251);
+    std::ofstream(folder / "disk.img", std::ios::binary) << old;
+    const std::string path = (folder / "disk.img").string();
+    const FileHandle rest = OpenFileForReading(path);
+    ASSERT_NE(rest, NoFile);
+    char skipped[256];
+    ASSERT_EQ(ReadFromFile(rest, skipped, sizeof skipped), 256);
+    EXPECT_EQ(ReplaceFileWhole(path, std::string(256, 'n'), rest), 0);
+    EXPECT_EQ(fcntl(static_cast<int>(rest), F_GETFD), -1) << "the rest is closed";
+    EXPECT_EQ(fileBytes(path), std::string(256, 'n') + old.substr(256));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "tests/select/scratch_dir.h"
 #include "toolkit/console/backends/headless_console.h"
@@ -182,6 +183,20 @@ TEST_F(ReadDirListTest, NamesAreListedAsTheDirectoryHoldsThem) {
     ReadDirList("TXT", 0, list, count);
     EXPECT_EQ(entries(list, count), (std::vector<std::string>{"  spaced.txt", "a.txt", "cr\ry.txt",
                                                               "nl\nx.txt", "z.txt"}));
+}
+
+// Only what can be opened as a file is offered as one: a link to a file is, a dangling link
+// (choosing it would create the file it leads to) and a FIFO (it would hold the program) are
+// not.
+TEST_F(ReadDirListTest, FilesAreOnlyWhatOpensAsAFile) {
+    makeFile("board.img");
+    std::filesystem::create_symlink("board.img", "linked.img");
+    std::filesystem::create_symlink("nowhere.img", "dangling.img");
+    ASSERT_EQ(mkfifo("hang.img", 0644), 0);
+    NameList list = listOf(10);
+    int count = 0;
+    ReadDirList("img", 0, list, count);
+    EXPECT_EQ(entries(list, count), (std::vector<std::string>{"board.img", "linked.img"}));
 }
 
 TEST_F(ReadDirListTest, NothingMatchingGivesCountZeroAndKeepsOldEntries) {

@@ -283,6 +283,22 @@ TEST_F(SelectorTest, TypeAheadWorksInTheDirectoryListToo) {
     EXPECT_TRUE(dirBarOn(5));
 }
 
+// The prefix typed in one folder does not carry over into the next: "b" right after
+// entering a folder is "b", not "pb".
+TEST_F(SelectorTest, TypeAheadStartsAfreshInTheNextFolder) {
+    makeDir("proj");
+    makeDir("proj/bin");
+    makeDir("proj/pbx");
+    press({KeyTab, KeyTab});
+    headlessType("p");
+    press({KeyEnter});
+    headlessType("b");
+    press({KeyF1});
+    selectFile(0);
+    EXPECT_EQ(selectorMemory.dirCursor, 3);
+    EXPECT_TRUE(dirBarOn(3));
+}
+
 TEST_F(SelectorTest, OpenModeEnterReturnsTheFileUnderTheCursor) {
     makeFile("a.txt");
     makeFile("b.txt");

@@ -1,5 +1,7 @@
 #include "toolkit/files/file_replace.h"
 
+#include <string>
+
 #include "toolkit/files/file_system.h"
 
 namespace {
@@ -20,13 +22,21 @@ void fail(FileWriter& writer) {
 // uses more than one.
 constexpr int TempNameTries = 100;
 
+// The longest name a folder entry may have on the systems the tools run on (bytes on Linux,
+// characters on Windows), and what the temporary name adds to the file's name.
+constexpr size_t LongestName = 255;
+constexpr size_t TempNameSuffix = 1 + 16 + 4;
+
 // "<name>.<16 random hexadecimal digits>.tmp" beside the file ("SerLog.txt.0123...EF.tmp"): nobody
-// can put anything at the name in advance. Empty, with the system's error set, when the system
-// gives no random bytes.
+// can put anything at the name in advance. A name too long to take the suffix is cut first, so
+// that any name the file system takes can be saved. Empty, with the system's error set, when
+// the system gives no random bytes.
 std::string randomTempName(const std::string& path) {
     unsigned char random[8];
     if (!SystemRandomBytes(random, sizeof random)) return {};
-    std::string name = path + ".";
+    const size_t separator = path.find_last_of(std::string{'/', PathSeparator});
+    const size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+    std::string name = path.substr(0, nameStart + LongestName - TempNameSuffix) + ".";
     for (unsigned char byte : random) {
         name += "0123456789ABCDEF"[byte >> 4];
         name += "0123456789ABCDEF"[byte & 15];
@@ -44,7 +54,7 @@ void openBeside(FileWriter& writer) {
     for (int tries = 0; tries < TempNameTries; ++tries) {
         writer.tempName = randomTempName(writer.path);
         if (writer.tempName.empty()) break;
-        writer.file = CreateNewFile(writer.tempName);
+        writer.file = CreateNewFile(writer.tempName, writer.path);
         if (writer.file != NoFile || !NameTakenError(LastFileError())) break;
     }
     if (writer.file == NoFile) fail(writer);
@@ -52,6 +62,18 @@ void openBeside(FileWriter& writer) {
 
 void writeAll(FileWriter& writer, const char* data, size_t length) {
     if (writer.error == 0 && !WriteToFile(writer.file, data, length)) fail(writer);
+}
+
+// What rest holds from where it stands, a block at a time.
+void copyRest(FileWriter& writer, FileHandle rest) {
+    static constexpr size_t BlockBytes = 64 * 1024;
+    std::string block(BlockBytes, '\0');
+    while (writer.error == 0) {
+        const int64_t got = ReadFromFile(rest, block.data(), block.size());
+        if (got < 0) fail(writer);
+        if (got <= 0) return;
+        writeAll(writer, block.data(), static_cast<size_t>(got));
+    }
 }
 
 // Makes the new file whole on disk and puts it in place of the old one. PutFileInPlace
@@ -67,11 +89,15 @@ void finish(FileWriter& writer) {
 
 }  // namespace
 
-int ReplaceFileWhole(const std::string& path, const std::string& bytes) {
+int ReplaceFileWhole(const std::string& path, const std::string& bytes, FileHandle rest) {
     FileWriter writer;
     writer.path = path;
     openBeside(writer);
     writeAll(writer, bytes.data(), bytes.size());
+    if (rest != NoFile) {
+        copyRest(writer, rest);
+        CloseFile(rest);
+    }
     finish(writer);
     return writer.error;
 }

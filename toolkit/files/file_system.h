@@ -70,14 +70,23 @@ void ForEachDirEntry(const std::string& directory, const DirNameFilter& wanted,
 using FileHandle = intptr_t;
 inline constexpr FileHandle NoFile = -1;
 
-// An existing file, for reading from its start.
+// An existing file, for reading from its start. The open never waits: a FIFO with nobody
+// at its other end opens at once (IsOrdinaryFile tells it from a file).
 FileHandle OpenFileForReading(const std::string& name);
-// A file for reading (and writing when writing is set) from its start, made empty when
-// missing, never cut short.
-FileHandle OpenOrCreateFile(const std::string& name, bool writing);
+// The same for the entry at the name itself: a symbolic link there is not followed, and the
+// open fails with an error that NoFileOfItsOwnError recognises.
+FileHandle OpenFileItselfForReading(const std::string& name);
+// Whether a failure of OpenFileItselfForReading means the name holds no file of its own to
+// read: nothing is there, or a link is.
+bool NoFileOfItsOwnError(int error);
+// Whether the open file is an ordinary file: no directory, device, FIFO or socket.
+bool IsOrdinaryFile(FileHandle file);
 // A new, empty file of our own, for writing: made only when nothing is at the name, not even
-// a link, and never through a link.
-FileHandle CreateNewFile(const std::string& name);
+// a link, and never through a link. When rightsOf names an ordinary file (never one behind a
+// link), the new file is created with that file's permission bits, never wider even for a
+// moment, and a program run by the superuser gives it that file's owner and group too;
+// otherwise it gets the system's default rights.
+FileHandle CreateNewFile(const std::string& name, const std::string& rightsOf = {});
 // Whether a failure of CreateNewFile was that the name is taken.
 bool NameTakenError(int error);
 
@@ -90,7 +99,9 @@ bool FlushFileToDisk(FileHandle file);
 bool CloseFile(FileHandle file);
 // Puts file from in the place of file to, in one step, on the disk when it returns (the
 // folder that holds to is synced after the rename, or the move is written through): to is
-// either the old file or the new one, whatever happens, a power cut included.
+// either the old file or the new one, whatever happens, a power cut included. A folder the
+// program may write but not read cannot be synced: once the rename is done the file is in
+// place, and that is success.
 bool PutFileInPlace(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& name);
 

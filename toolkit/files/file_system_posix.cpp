@@ -124,18 +124,53 @@ void ForEachDirEntry(const std::string& directory, const DirNameFilter& wanted,
     }
 }
 
+// O_NONBLOCK only keeps the open of a FIFO from waiting for a writer; reads of a file are
+// the same either way.
 FileHandle OpenFileForReading(const std::string& name) {
-    return openFile(name, O_RDONLY);
+    return openFile(name, O_RDONLY | O_NONBLOCK);
 }
 
-FileHandle OpenOrCreateFile(const std::string& name, bool writing) {
-    return openFile(name, (writing ? O_RDWR : O_RDONLY) | O_CREAT);
+FileHandle OpenFileItselfForReading(const std::string& name) {
+    return openFile(name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
 }
+
+// O_NOFOLLOW fails with ELOOP at a link.
+bool NoFileOfItsOwnError(int error) {
+    return error == ENOENT || error == ELOOP;
+}
+
+bool IsOrdinaryFile(FileHandle file) {
+    struct stat info;
+    return fstat(descriptor(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+namespace {
+
+// Gives the new file the rights of the ordinary file at rightsOf: its owner and group when
+// the superuser runs the program, then its permission bits exactly (the umask narrowed them
+// at creation). Set-user-ID and the like are never carried over.
+bool takeRights(int file, const struct stat& model) {
+    if (geteuid() == 0 && fchown(file, model.st_uid, model.st_gid) != 0) return false;
+    return fchmod(file, model.st_mode & 0777) == 0;
+}
+
+}  // namespace
 
 // O_EXCL refuses any name that exists, a symbolic or hard link included; O_NOFOLLOW says
-// outright that no final link is followed.
-FileHandle CreateNewFile(const std::string& name) {
-    return openFile(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+// outright that no final link is followed. The file is created with no more rights than the
+// old one's, so nobody can open it in between.
+FileHandle CreateNewFile(const std::string& name, const std::string& rightsOf) {
+    struct stat model;
+    const bool hasModel =
+        !rightsOf.empty() && lstat(rightsOf.c_str(), &model) == 0 && S_ISREG(model.st_mode);
+    const mode_t mode = hasModel ? model.st_mode & 0777 : 0666;
+    const int file = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (file < 0 || !hasModel || takeRights(file, model)) return file;
+    const int error = errno;
+    close(file);
+    unlink(name.c_str());
+    errno = error;
+    return NoFile;
 }
 
 bool NameTakenError(int error) {
@@ -182,10 +217,12 @@ std::string folderOf(const std::string& name) {
 
 // A rename is on the disk only once the folder that holds the name is: until then a power cut
 // may bring back the old entry, or on some file systems neither file. A file system that
-// cannot sync a folder (EINVAL) has nothing more to put on the disk.
+// cannot sync a folder (EINVAL) has nothing more to put on the disk, and a folder the program
+// may not read (write and search rights alone) cannot be opened to sync it: the save is done
+// either way.
 bool syncFolderOf(const std::string& name) {
     int folder = open(folderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return false;
+    if (folder < 0) return errno == EACCES;
     bool synced = fsync(folder) == 0 || errno == EINVAL;
     int error = errno;
     close(folder);

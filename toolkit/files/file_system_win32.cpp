@@ -133,14 +133,32 @@ FileHandle OpenFileForReading(const std::string& name) {
     return openFile(name, GENERIC_READ, ShareAll, OPEN_EXISTING);
 }
 
-FileHandle OpenOrCreateFile(const std::string& name, bool writing) {
-    return openFile(name, GENERIC_READ | (writing ? GENERIC_WRITE : 0), FILE_SHARE_READ,
-                    OPEN_ALWAYS);
+// A reparse point (a symbolic link or junction) is opened as itself, then refused.
+FileHandle OpenFileItselfForReading(const std::string& name) {
+    HANDLE file = CreateFileW(WideText(name).c_str(), GENERIC_READ, ShareAll, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return NoFile;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(file, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return fileOf(file);
+    CloseHandle(file);
+    SetLastError(ERROR_CANT_RESOLVE_FILENAME);
+    return NoFile;
+}
+
+bool NoFileOfItsOwnError(int error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_CANT_RESOLVE_FILENAME;
+}
+
+bool IsOrdinaryFile(FileHandle file) {
+    return GetFileType(handleOf(file)) == FILE_TYPE_DISK;
 }
 
 // CREATE_NEW refuses any name that exists, a symbolic link or junction included, and so
-// never writes through one.
-FileHandle CreateNewFile(const std::string& name) {
+// never writes through one. The new file takes its rights from the folder, as Windows gives
+// every new file.
+FileHandle CreateNewFile(const std::string& name, const std::string&) {
     return openFile(name, GENERIC_WRITE, 0, CREATE_NEW);
 }
 

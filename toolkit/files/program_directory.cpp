@@ -9,7 +9,18 @@ std::string& programDirectory() {
     return directory;
 }
 
+// The working directory the program was started from, taken before the first change to
+// the program's directory (or at the first question, when there is none).
+const std::string& startingDirectory() {
+    static const std::string directory = CurrentDirPath();
+    return directory;
+}
+
 }  // namespace
+
+const std::string& StartingDirectory() {
+    return startingDirectory();
+}
 
 const std::string& ProgramDirectory() {
     return programDirectory();
@@ -20,6 +31,7 @@ void SetProgramDirectory(const std::string& directory) {
 }
 
 void ChangeToProgramDirectory() {
+    startingDirectory();
     const std::string& directory = ProgramDirectory();
     // A failure is ignored: relative names then refer to whatever directory is current.
     if (!directory.empty()) ChangeDirectory(directory);

@@ -7,5 +7,9 @@
 const std::string& ProgramDirectory();
 // Points the tool at another directory (tests keep their files apart this way).
 void SetProgramDirectory(const std::string& directory);
+// The working directory the program was started from (empty when the system could not say),
+// as it was before the first ChangeToProgramDirectory: where the user's relative names are
+// taken from.
+const std::string& StartingDirectory();
 // Makes the executable's directory the working directory; a failure is ignored.
 void ChangeToProgramDirectory();

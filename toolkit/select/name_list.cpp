@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int MaskDirectories = 63;  // every kind of entry; the directories are kept
-constexpr int MaskFiles = 47;        // everything but directories
+constexpr int MaskFiles = 43;        // files: no directories, devices, FIFOs or dangling links
 constexpr int MaskPrintout = 33;     // read-only and archive files only
 constexpr int LineWidth = 80;
 

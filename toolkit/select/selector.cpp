@@ -405,6 +405,7 @@ void SelectorScreen(const std::string& title, const std::string& help, std::stri
             ReadDirList(extension, 1, call.dirs, call.dirCount);
             ReadDirList(extension, 0, call.files, call.fileCount);
             call.reread = false;
+            resetPrefix(call);  // what was typed named an entry of the lists shown before
         }
         drawScreen(call, title, help, message, extension);
         WaitKey(key);

@@ -74,25 +74,33 @@ TEST_P(NotAFileTest, IsRefusedLeftAsItWasAndTheModePutBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, NotAFileTest,
-    ::testing::Values(NotAFile{"fifo",
-                               [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
-                               S_IFIFO, "Not a regular file"},
-                      NotAFile{"socket", makeSocket, S_IFSOCK, "Not a regular file"},
-                      NotAFile{"directory", [](const fs::path& p) { fs::create_directory(p); },
-                               S_IFDIR, "Is a directory"},
-                      // A link the user names is followed: what it leads to decides.
-                      NotAFile{"linkToAFifo",
-                               [](const fs::path& p) {
-                                   ASSERT_EQ(mkfifo((p.parent_path() / "pipe").c_str(), 0600), 0);
-                                   fs::create_symlink("pipe", p);
-                               },
-                               S_IFLNK, "Not a regular file"},
-                      NotAFile{"linkToADirectory",
-                               [](const fs::path& p) { fs::create_directory_symlink("/", p); },
-                               S_IFLNK, "Is a directory"},
-                      NotAFile{"linkToItself",
-                               [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
-                               S_IFLNK, "Too many levels of symbolic links"}),
+    ::testing::Values(
+        NotAFile{"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, S_IFIFO,
+                 "Not a regular file"},
+        NotAFile{"socket", makeSocket, S_IFSOCK, "Not a regular file"},
+        NotAFile{"directory", [](const fs::path& p) { fs::create_directory(p); }, S_IFDIR,
+                 "Is a directory"},
+        // A link the user names is followed: what it leads to decides.
+        NotAFile{"linkToAFifo",
+                 [](const fs::path& p) {
+                     ASSERT_EQ(mkfifo((p.parent_path() / "pipe").c_str(), 0600), 0);
+                     fs::create_symlink("pipe", p);
+                 },
+                 S_IFLNK, "Not a regular file"},
+        NotAFile{"linkToADirectory",
+                 [](const fs::path& p) { fs::create_directory_symlink("/", p); }, S_IFLNK,
+                 "Is a directory"},
+        // /dev/stdout into a pipe: the system's link leads to "pipe:[N]",
+        // a pipe with no name of its own.
+        NotAFile{"linkToANamelessPipe",
+                 [](const fs::path& p) {
+                     int ends[2];
+                     ASSERT_EQ(pipe(ends), 0);
+                     fs::create_symlink("/proc/self/fd/" + std::to_string(ends[1]), p);
+                 },
+                 S_IFLNK, "Not a regular file"},
+        NotAFile{"linkToItself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+                 S_IFLNK, "Too many levels of symbolic links"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // The log goes into the file the link leads to, made beside that file; the links stay.
@@ -112,6 +120,20 @@ TEST_F(SaveFileTest, ALinkStaysALinkAndTheFileItLeadsToGetsTheLog) {
     EXPECT_EQ(kindOf(dir / "runs" / "run42.log"), S_IFREG);
     EXPECT_EQ(namesIn(dir), before);
     EXPECT_EQ(namesIn(dir / "runs"), std::set<std::string>{"run42.log"});
+}
+
+// The report names the file written, not the link named.
+TEST_F(SaveFileTest, TheJsonReportNamesTheFileTheLinkLeadsTo) {
+    fs::create_directory(dir / "runs");
+    fs::create_symlink("runs/run42.log", dir / "latest.log");
+    CtlRequest request;
+    request.command = "save";
+    request.json = true;
+    request.operands = {(dir / "latest.log").string()};
+    CtlResult result = RunCtlCommand(request, (dir / "latest.log").string());
+    EXPECT_EQ(result.exitStatus, 0) << result.error;
+    const std::string file = "{\"file\":\"" + (dir / "runs" / "run42.log").string() + "\",";
+    EXPECT_EQ(result.output.substr(0, file.size()), file);
 }
 
 TEST_F(SaveFileTest, ALinkToNothingYetMakesTheFileItNames) {

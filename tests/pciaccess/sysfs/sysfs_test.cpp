@@ -258,6 +258,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "resource0: No such file or directory (the kernel offers no mappable file"},
         RefusedBar{"no such BAR number", {BoardBarBytes}, "6", "PCIACCESS_BAR \"6\""}));
 
+// A resource file that ends after BAR 0's line, without a line feed, has no line for BAR 1:
+// BAR 0's must not stand in for it.
+TEST_F(SysfsTest, AResourceFileThatEndsEarlyHasNoLineForAHigherBar) {
+    FakeDevice board{"0000:03:00.0"};
+    add(board);
+    const std::string resource = devicePath("0000:03:00.0") + "/resource";
+    const std::string text = readWholeFile(resource);
+    writeWholeFile(resource, text.substr(0, text.find('\n')));
+    setenv("PCIACCESS_BAR", "1", 1);
+    ASSERT_EQ(init(), 0);
+    void* address = nullptr;
+    EXPECT_EQ(Mmap(&address, 0, 0), -1);
+    EXPECT_TRUE(logSays("BAR 1 of")) << logText();
+}
+
 TEST_F(SysfsTest, ConfigurationSpaceMovesAtOffsetsAndShortTransfersFail) {
     FakeDevice board{"0000:03:00.0"};
     add(board);

@@ -38,6 +38,10 @@ constexpr int ReadChunk = 4096;
 constexpr int GrowWaitMs = 500;
 constexpr int GrowLookMs = 10;
 constexpr int QuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// How long the program's own quit path is given after a quit signal before the signal ends
+// the process where it stands: a program held in a file operation (a FIFO nobody writes, a
+// network disk gone away) never reaches the console's next poll.
+constexpr unsigned QuitGraceSeconds = 5;
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // The crash handler runs here, so a stack overflow can still restore the terminal.
 constexpr size_t CrashStackBytes = 64 * 1024;
@@ -59,6 +63,7 @@ int palette[16];  // red * 65536 + green * 256 + blue as set, or -1
 volatile std::sig_atomic_t rawActive = 0;       // the terminal is in the console's mode
 volatile std::sig_atomic_t paletteChanged = 0;  // the palette needs a reset at the end
 volatile std::sig_atomic_t quitting = 0;        // the program is on its way out
+volatile std::sig_atomic_t quitSignal = 0;      // the quit signal that started it, or 0
 volatile std::sig_atomic_t wakeUp = 0;          // the next wait returns at once
 volatile std::sig_atomic_t resumed = 0;         // continued after a stop
 volatile std::sig_atomic_t resized = 0;
@@ -178,8 +183,22 @@ void requestQuit() {
 
 // Ctrl+C, kill, hang-up, Ctrl+\: the console runs the program's quit handler and ends
 // the process at its next poll or wait.
-void onQuitSignal(int) {
+void onQuitSignal(int signal) {
+    if (!quitting) {
+        quitSignal = signal;
+        alarm(QuitGraceSeconds);
+    }
     requestQuit();
+}
+
+// The quit path did not end the program in time: the terminal is given back and the quit
+// signal ends the process as it would without the console.
+void onQuitGraceOver(int) {
+    restoreTerminal();
+    putBackSize();
+    setAction(quitSignal, SIG_DFL);
+    raise(quitSignal);
+    _exit(128 + quitSignal);
 }
 
 // Ctrl+Z: hand the terminal back in its own mode, stop; the next poll or frame after
@@ -254,6 +273,7 @@ void installProcessHooks() {
     std::atexit(terminalConsoleClose);
     for (int signal : QuitSignals)
         setAction(signal, onQuitSignal);
+    setAction(SIGALRM, onQuitGraceOver);
     setAction(SIGTSTP, onStopSignal);
     setAction(SIGCONT, onContinueSignal);
     setAction(SIGWINCH, onResizeSignal);
