@@ -24,10 +24,22 @@ constexpr CommandShape Commands[] = {
     {"copy", 0, 0, "copy takes no argument", false},
     {"reset", 0, 0, "reset takes no argument", false},
     {"save", 0, 1, "save takes at most one FILE", true},
+    {"follow", 1, 1, "follow takes one FILE, or - for standard output", true},
 };
+
+// follow's options that take a value, given as the next word or after "=".
+constexpr const char* ValueOptions[] = {"--baud", "--for", "--interval", "--readout"};
 
 // A wait far beyond any bench session; longer ones are cut to it.
 constexpr double LongestWaitSeconds = 1e6;
+
+// An option of follow's that takes a value, written without "=": its value is the next word.
+bool takesValue(const std::string& word) {
+    for (const char* name : ValueOptions) {
+        if (word == name) return true;
+    }
+    return false;
+}
 
 const CommandShape* findCommand(const std::string& name) {
     for (const CommandShape& shape : Commands) {
@@ -55,6 +67,52 @@ bool readSeconds(const std::string& text, int64_t& ms) {
     return true;
 }
 
+// A script's TEXT is read as the menu reads a typed line, but one that gives the logger no
+// value is refused before the board is touched: the menu writes 0 for it, and a divisor of 0
+// stops the serial line. A baud TEXT gives a value when the divisor it writes (its low 16
+// bits) is not 0: no number, 0, infinity and rates far too high all write 0. A mode TEXT
+// gives one when it starts with a hexadecimal digit and its number fits in 32 bits. An empty
+// mode TEXT stays the menu's "leave the mode as it is".
+bool givesValue(const std::string& command, const std::string& text) {
+    std::string field = FirstInputField(text);
+    if (command == "baud") return (BaudDivisor(field) & 0xFFFF) != 0;
+    if (command != "mode" || field.empty()) return true;
+    return DigitValue(field[0], 16) >= 0 && ModeValue(field) != OutOfRange32;
+}
+
+// --baud=RATE (refused as the baud command refuses its TEXT), --for=SECONDS,
+// --interval=SECONDS (above 0) and --readout=ORDER.
+bool readFollowValue(const std::string& word, CtlRequest& request, std::string& problem) {
+    size_t equals = word.find('=');
+    std::string name = word.substr(0, equals);
+    std::string value = equals == std::string::npos ? "" : word.substr(equals + 1);
+    bool valid = false;
+    if (name == "--baud") {
+        request.baud = value;
+        valid = givesValue("baud", value);
+        problem = "--baud takes a baud rate, not '";
+    } else if (name == "--for") {
+        valid = readSeconds(value, request.forMs);
+        problem = "--for takes a number of seconds, not '";
+    } else if (name == "--interval") {
+        valid = readSeconds(value, request.intervalMs) && request.intervalMs > 0;
+        problem = "--interval takes a number of seconds above 0, not '";
+    } else if (name == "--readout") {
+        request.readOut = value;
+        valid = value == "oldest-first" || value == "ring-order";
+        problem = "--readout takes oldest-first or ring-order, not '";
+    } else {
+        problem = "unknown option " + word;
+        return false;
+    }
+    if (equals == std::string::npos) {
+        problem = name + " needs a value";
+        return false;
+    }
+    problem = valid ? "" : problem + value + "'";
+    return valid;
+}
+
 bool readOption(const std::string& word, CtlRequest& request, std::string& problem) {
     if (word == "--json") {
         request.json = true;
@@ -69,24 +127,19 @@ bool readOption(const std::string& word, CtlRequest& request, std::string& probl
             problem = "--wait= takes a number of seconds, not '" + word.substr(7) + "'";
             return false;
         }
+    } else if (word == "--reset") {
+        request.reset = true;
+    } else if (word == "--timestamps") {
+        request.timestamps = true;
     } else {
-        problem = "unknown option " + word;
-        return false;
+        return readFollowValue(word, request, problem);
     }
     return true;
 }
 
-// A script's TEXT is read as the menu reads a typed line, but one that gives the logger no
-// value is refused before the board is touched: the menu writes 0 for it, and a divisor of 0
-// stops the serial line. A baud TEXT gives a value when the divisor it writes (its low 16
-// bits) is not 0: no number, 0, infinity and rates far too high all write 0. A mode TEXT
-// gives one when it starts with a hexadecimal digit and its number fits in 32 bits. An empty
-// mode TEXT stays the menu's "leave the mode as it is".
-bool givesValue(const std::string& command, const std::string& text) {
-    std::string field = FirstInputField(text);
-    if (command == "baud") return (BaudDivisor(field) & 0xFFFF) != 0;
-    if (command != "mode" || field.empty()) return true;
-    return DigitValue(field[0], 16) >= 0 && ModeValue(field) != OutOfRange32;
+bool followOptionGiven(const CtlRequest& request) {
+    return !request.baud.empty() || request.reset || request.forMs >= 0 || request.intervalMs > 0 ||
+           !request.readOut.empty() || request.timestamps;
 }
 
 bool checkValue(const CtlRequest& request, std::string& problem) {
@@ -112,15 +165,23 @@ bool checkCommand(const CtlRequest& request, std::string& problem) {
         problem = shape->operandText;
         return false;
     }
-    bool toStandardOutput =
-        request.command == "save" && !request.operands.empty() && request.operands[0] == "-";
-    if (request.json && (!shape->json || toStandardOutput)) {
-        problem = toStandardOutput ? "--json cannot go with save - (the log takes standard output)"
-                                   : "--json goes with status and save only";
+    if (request.command != "follow" && followOptionGiven(request)) {
+        problem =
+            "--baud, --reset, --for, --interval, --readout and --timestamps go with follow "
+            "only";
         return false;
     }
-    if (request.command == "save" && !request.operands.empty() && request.operands[0].empty()) {
-        problem = "save FILE cannot be an empty name";
+    const std::string file = request.operands.empty() ? "" : request.operands[0];
+    bool writesFile = request.command == "save" || request.command == "follow";
+    bool toStandardOutput = writesFile && file == "-";
+    if (request.json && (!shape->json || toStandardOutput)) {
+        problem = toStandardOutput ? "--json cannot go with " + request.command +
+                                         " - (the log takes standard output)"
+                                   : "--json goes with status, save and follow only";
+        return false;
+    }
+    if (writesFile && !request.operands.empty() && file.empty()) {
+        problem = request.command + " FILE cannot be an empty name";
         return false;
     }
     return checkValue(request, problem);
@@ -132,10 +193,12 @@ bool ParseCtlArguments(const std::vector<std::string>& words, CtlRequest& reques
                        std::string& problem) {
     request = CtlRequest{};
     bool options = true;
-    for (const std::string& word : words) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        std::string word = words[i];
         if (options && word == "--") {
             options = false;
         } else if (options && word.rfind("--", 0) == 0) {
+            if (takesValue(word) && i + 1 < words.size()) word += "=" + words[++i];
             if (!readOption(word, request, problem)) return false;
         } else if (request.command.empty()) {
             request.command = word;

@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"modeWithoutValue", "mode G", "", "", 2,
                     "rxlogctl: mode takes a mode byte in hexadecimal, not 'G'" + CtlUsage, false},
         FailureCase{"jsonWithReset", "reset --json", "", "", 2,
-                    "rxlogctl: --json goes with status and save only" + CtlUsage, false},
+                    "rxlogctl: --json goes with status, save and follow only" + CtlUsage, false},
         FailureCase{"badWait", "--wait=soon status", "", "", 2,
                     "rxlogctl: --wait= takes a number of seconds, not 'soon'" + CtlUsage, false},
         FailureCase{"cannotOpen", "status", "PCIACCESS_EMU_FAIL=open", "", 1,
