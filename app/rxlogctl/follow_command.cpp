@@ -76,10 +76,10 @@ bool put(const std::string& bytes, WallTime when) {
 }
 
 std::string orderFailure() {
-    std::string given =
-        settings->readOut.empty() ? "" : " given (--readout=" + settings->readOut + ")";
-    return "rxlogctl: the logger's read-out fits " +
-           (given.empty() ? std::string("neither order it may have") : "not the order" + given) +
+    std::string misfit = settings->readOut.empty()
+                             ? "fits neither order it may have"
+                             : "does not fit the order given (--readout=" + settings->readOut + ")";
+    return "rxlogctl: the logger's read-out " + misfit +
            ": nothing after the last read-out that fitted is written\n";
 }
 
