@@ -107,6 +107,10 @@ std::string FollowFinish() {
     return bytes;
 }
 
+bool FollowHoldsBack() {
+    return !heldBack[0].empty() || !heldBack[1].empty();
+}
+
 ReadOutOrder FollowOrder() {
     if (fits[0] == fits[1]) return ReadOutOrder::Undecided;
     return fits[0] ? ReadOutOrder::OldestFirst : ReadOutOrder::RingOrder;

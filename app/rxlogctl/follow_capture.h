@@ -39,3 +39,7 @@ FollowStep FollowReadOut(uint16_t countWord, const std::string& readOut);
 std::string FollowFinish();
 // The order decided so far (Undecided while both still fit).
 ReadOutOrder FollowOrder();
+// Whether bytes are held back until the next read-out tells the orders apart: the sooner it
+// comes, the fewer bytes arrive in between, and only a read-out with fewer than 8192 new
+// bytes can tell.
+bool FollowHoldsBack();

@@ -106,8 +106,10 @@ bool readOut(uint8_t mode, uint16_t& countWord) {
 // The wait before the next poll: less than half the buffer fills at the rate the counter
 // showed, counting the read-out that follows it, and never longer than a second. At rates
 // the read-out time does not allow, read-outs follow each other without a wait. Until a rate
-// is seen, none.
+// is seen, none; nor while bytes wait for the read-out order to be told, even with a fixed
+// interval.
 int64_t nextWaitMs(double bytesPerSecond, int64_t readOutMs) {
+    if (FollowHoldsBack()) return 0;
     if (settings->intervalMs > 0) return settings->intervalMs;
     if (bytesPerSecond < 0) return 0;
     if (bytesPerSecond == 0) return LongestWaitMs;

@@ -217,6 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "InitPcieDllAccess failed - at least a function pointer is null\n", false},
         FailureCase{"saveOverADirectory", "save taken.log", "", "", 1,
                     "{work/taken.log} not saved: {reason:Is a directory}\n", true},
+        FailureCase{"followIntoADirectory", "follow taken.log", "", "", 1,
+                    "{work/taken.log} not saved: {reason:Is a directory}\n", true},
         FailureCase{"fullStandardOutput", "save - >/dev/full", "", "", 1,
                     "rxlogctl: standard output: {reason:No space left on device}\n", true}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -330,6 +332,128 @@ TEST_F(RxlogctlTest, ProgramsStartedTogetherNeverInterleave) {
         EXPECT_EQ(sessionsOneAfterAnother(trace(), fault), done) << wait;
         EXPECT_EQ(fault, "") << wait;
     }
+}
+
+// ---- follow: everything the logger receives, as it arrives -------------------------------
+
+// The emulated generator at full speed, without the trace's cost on every access.
+const std::string GeneratorLine = "PCIACCESS_EMU_SERIAL=generator PCIACCESS_EMU_TRACE=";
+
+// The JSON events, one a line; the bytes their loss events count before the data events
+// that start at byte `from` of the file or later (a loss before the first whole line leaves
+// no gap the file's lines can show).
+struct FollowEvents {
+    Lines lines;
+    int64_t lostAfter = 0;
+};
+
+class FollowTest : public RxlogctlTest, public ::testing::WithParamInterface<std::string> {
+  protected:
+    // The emulated logger reads out in the order of the test's parameter.
+    std::string order() { return GeneratorLine + " PCIACCESS_EMU_READOUT=" + GetParam(); }
+    // python3 reads the end event; the many others are read here, a field at a time.
+    FollowEvents events(const std::string& out, size_t from = 0) {
+        FollowEvents events{splitLines(out)};
+        int64_t lost = 0;
+        for (const std::string& line : events.lines) {
+            if (line.rfind("{\"event\":\"lost\"", 0) == 0) lost += field(line, "bytes");
+            if (line.rfind("{\"event\":\"data\"", 0) != 0) continue;
+            if (field(line, "offset") >= static_cast<int64_t>(from)) events.lostAfter += lost;
+            lost = 0;
+        }
+        return events;
+    }
+    static int64_t field(const std::string& line, const std::string& name) {
+        std::smatch number;
+        if (!std::regex_search(line, number, std::regex("\"" + name + "\":(\\d+)"))) return -1;
+        return std::stoll(number[1]);
+    }
+};
+
+// A capture after --reset is one unbroken stretch of the line, added after what the file held,
+// and the end event says nothing was lost.
+TEST_P(FollowTest, CapturesAnUnbrokenStretchOfTheLineAfterWhatTheFileHeld) {
+    writeFile(path("work/run.log"), "earlier run\n");
+    CtlRun run = runCtl("follow run.log --baud 115200 --reset --for 3 --json", order());
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string capture = readFile(path("work/run.log"));
+    ASSERT_EQ(capture.substr(0, 12), "earlier run\n") << "the file was cut short";
+    GeneratorStream stream = readGeneratorStream(capture);
+    EXPECT_EQ(stream.fault, "");
+    EXPECT_EQ(stream.missing, 0);
+    EXPECT_GT(stream.lines, 200u) << "3 s at 115200 baud are about 540 lines";
+    FollowEvents got = events(run.out);
+    ASSERT_GE(got.lines.size(), 2u);
+    EXPECT_EQ(readJson(got.lines.front(), "event offset"), "data\n12\n");
+    EXPECT_EQ(readJson(got.lines.back(), "event bytes lost"),
+              "end\n" + std::to_string(capture.size() - 12) + "\n0\n");
+    EXPECT_TRUE(std::regex_match(run.err,
+                                 std::regex("rxlogctl: " + std::to_string(capture.size() - 12) +
+                                            R"( bytes written, 0 bytes lost, 3\.\d{3} seconds\n)")))
+        << run.err;
+}
+
+// Every byte value arrives as the line carried it, under either read-out order: a file as the
+// line, read from its first byte (no --reset), written raw to standard output (a file here).
+TEST_P(FollowTest, EveryByteValueArrivesAsTheLineCarriedIt) {
+    std::string line;
+    for (int i = 0; i < 16384; ++i)
+        line += static_cast<char>((i * 73 + (i >> 8) * 29) & 0xFF);
+    writeFile(path("line.bin"), line);
+    CtlRun run =
+        runCtl("follow - --baud 115200 --for 2.5",
+               order() + " PCIACCESS_EMU_SERIAL=" + shellQuote(hostPath(path("line.bin"))));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.size(), line.size());
+    EXPECT_TRUE(run.out == line)
+        << "first difference at byte "
+        << std::mismatch(run.out.begin(), run.out.end(), line.begin(), line.end()).first -
+               run.out.begin();
+}
+
+// Polled too slowly for the rate, the logger overwrites bytes before they are read: follow
+// says how many each time, to the byte, goes on, and ends with status 3.
+TEST_P(FollowTest, ASlowPollCountsTheLossToTheByte) {
+    CtlRun run =
+        runCtl("follow run.log --baud 230400 --reset --interval 0.5 --for 3 --json", order());
+    EXPECT_EQ(run.status, 3) << run.err;
+    GeneratorStream stream = readGeneratorStream(readFile(path("work/run.log")));
+    EXPECT_EQ(stream.fault, "");
+    EXPECT_GT(stream.missing, 0);
+    FollowEvents got = events(run.out, stream.firstLineAt + 1);
+    EXPECT_EQ(got.lostAfter, stream.missing);
+    // The end event and line count every loss, those before the first whole line too.
+    int64_t lost = events(run.out).lostAfter;
+    ASSERT_FALSE(got.lines.empty());
+    EXPECT_EQ(readJson(got.lines.back(), "event lost"), "end\n" + std::to_string(lost) + "\n");
+    Lines err = splitLines(run.err);
+    ASSERT_FALSE(err.empty());
+    EXPECT_TRUE(
+        std::regex_search(err.back(), std::regex(" " + std::to_string(lost) + " bytes lost, ")))
+        << run.err;
+    EXPECT_TRUE(std::regex_match(
+        err.front(), std::regex(R"(rxlogctl: \d+ bytes lost at \d\d:\d\d:\d\d\.\d{3}: the )"
+                                R"(logger's 8192-byte buffer filled between two read-outs)")))
+        << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadOutOrders, FollowTest, ::testing::Values("oldest-first", "ring-order"),
+                         [](const auto& param) {
+                             return param.param == "ring-order" ? std::string("ringOrder")
+                                                                : std::string("oldestFirst");
+                         });
+
+// The board is held for the whole capture and given back as it was: the mode put back last.
+TEST_F(RxlogctlTest, FollowHoldsTheBoardAndPutsTheModeBack) {
+    CtlRun run = runCtl("follow run.log --for 1.5", "PCIACCESS_EMU_SERIAL=generator");
+    EXPECT_EQ(run.status, 0) << run.err;
+    Lines lines = ctlTrace();
+    std::string fault;
+    EXPECT_EQ(sessionsOneAfterAnother(lines, fault), 1);
+    EXPECT_EQ(fault, "");
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(Lines(lines.end() - 4, lines.end() - 2), (Lines{"W 1B351 3A", "W 1B350 00"}));
+    EXPECT_EQ(lines.back(), "CALL Close -> 0");
 }
 
 }  // namespace
