@@ -51,7 +51,9 @@ inline GeneratorStream readGeneratorStream(const std::string& capture) {
     int64_t lastShift = 0;
     for (size_t at = capture.find(mark); at != std::string::npos; at = capture.find(mark, at + 1)) {
         size_t digits = at + mark.size();
-        if (at < Stamp || capture.compare(digits + 7, text.size(), text) != 0) continue;
+        if (at < Stamp || digits + 7 + text.size() > capture.size() ||
+            capture.compare(digits + 7, text.size(), text) != 0)
+            continue;
         std::string number = capture.substr(digits, 7);
         if (number.find_first_not_of("0123456789") != std::string::npos) continue;
         int64_t shift = 64 * std::stoll(number) - static_cast<int64_t>(at - Stamp);
