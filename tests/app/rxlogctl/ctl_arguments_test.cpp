@@ -194,9 +194,26 @@ TEST(HelpAndVersionTest, NeedNoCommandAndWinOverErrors) {
 
 TEST(HelpAndVersionTest, HelpNamesEveryCommandAndOptionWithinEightyColumns) {
     std::string help = CtlHelpText();
-    for (const char* word :
-         {"status", "baud TEXT", "mode TEXT", "copy", "reset", "save [FILE]", "save -", "--json",
-          "--wait[=SECONDS]", "--help", "--version", "Exit status: 0"})
+    for (const char* word : {"status",
+                             "baud TEXT",
+                             "mode TEXT",
+                             "copy",
+                             "reset",
+                             "save [FILE]",
+                             "save -",
+                             "--json",
+                             "--wait[=SECONDS]",
+                             "--help",
+                             "--version",
+                             "Exit status: 0",
+                             "follow FILE",
+                             "--baud RATE",
+                             "--reset",
+                             "--for SECONDS",
+                             "--interval SECONDS",
+                             "--readout ORDER",
+                             "--timestamps",
+                             "3 follow ended and bytes were lost"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     size_t start = 0;
     for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
