@@ -37,7 +37,7 @@ void FollowStart(ReadOutOrder forced);
 FollowStep FollowReadOut(uint16_t countWord, const std::string& readOut);
 // At the end of the capture, the bytes still held back, in the order that stands.
 std::string FollowFinish();
-// The order decided so far (Undecided while both still fit).
+// The order decided so far (Undecided while both still fit, and once neither does).
 ReadOutOrder FollowOrder();
 // Whether bytes are held back until the next read-out tells the orders apart: the sooner it
 // comes, the fewer bytes arrive in between, and only a read-out with fewer than 8192 new

@@ -443,6 +443,32 @@ INSTANTIATE_TEST_SUITE_P(ReadOutOrders, FollowTest, ::testing::Values("oldest-fi
                                                                 : std::string("oldestFirst");
                          });
 
+// --timestamps: each line of the capture begins with the local date and time of the read-out
+// that brought its first byte; without the stamps the line's bytes are all there.
+TEST_F(RxlogctlTest, FollowStampsEachLine) {
+    CtlRun run =
+        runCtl("follow run.log --baud 57600 --reset --for 1.5 --timestamps", GeneratorLine);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string capture = readFile(path("work/run.log"));
+    const std::regex stamp(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d )");
+    std::string unstamped;
+    size_t lines = 0;
+    for (size_t start = 0; start < capture.size(); ++lines) {
+        size_t end = std::min(capture.find('\n', start), capture.size() - 1) + 1;
+        std::string line = capture.substr(start, end - start);
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(line, found, stamp, std::regex_constants::match_continuous))
+            << line;
+        unstamped += line.substr(found.length());
+        start = end;
+    }
+    EXPECT_GT(lines, 50u);
+    GeneratorStream stream = readGeneratorStream(unstamped);
+    EXPECT_EQ(stream.fault, "");
+    EXPECT_EQ(stream.missing, 0);
+    EXPECT_GE(stream.lines + 2, lines) << "only the first and the last line are cut";
+}
+
 // The board is held for the whole capture and given back as it was: the mode put back last.
 TEST_F(RxlogctlTest, FollowHoldsTheBoardAndPutsTheModeBack) {
     CtlRun run = runCtl("follow run.log --for 1.5", "PCIACCESS_EMU_SERIAL=generator");

@@ -45,6 +45,10 @@ struct CaptureCase {
     ReadOutOrder decided;      // after the last read-out
 };
 
+void PrintTo(const CaptureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FollowCaptureTest : public ::testing::TestWithParam<CaptureCase> {};
 
 // What the capture writes is the line's stream itself: the held bytes of the first read-out,
