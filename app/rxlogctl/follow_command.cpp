@@ -56,6 +56,16 @@ bool openTarget(const std::string& target, CtlResult& result) {
     return false;
 }
 
+// After a write to the file failed halfway, counts what of it stays there: the capture's own
+// bytes, one for one when they went unchanged.
+void countPartWritten(const std::string& bytes, const std::string& out) {
+    int64_t reached = FileSizeNow(file) - offset;
+    if (reached <= 0 || out != bytes) return;
+    written +=
+        static_cast<uint64_t>(std::min<int64_t>(reached, static_cast<int64_t>(bytes.size())));
+    offset += reached;
+}
+
 // Writes bytes of the capture, stamped and made visible as asked; false when they cannot go.
 bool put(const std::string& bytes, WallTime when) {
     if (bytes.empty()) return true;
@@ -65,7 +75,10 @@ bool put(const std::string& bytes, WallTime when) {
     std::string reason;
     if (file == NoFile ? !WriteStandardOutput(out, reason)
                        : !WriteToFile(file, out.data(), out.size())) {
-        if (file != NoFile) reason = FileErrorText(LastFileError());
+        if (file != NoFile) {
+            reason = FileErrorText(LastFileError());
+            countPartWritten(bytes, out);
+        }
         failure = "rxlogctl: " + into + ": " + reason +
                   ": the capture ends here; what was written stays\n";
         return false;

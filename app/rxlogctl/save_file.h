@@ -20,3 +20,6 @@ std::string FollowSaveFile(const std::string& named, std::string& file);
 // size gets what it held. NoFile, with the reason in the system's words, when it cannot be,
 // or when something other than an ordinary file took the name meanwhile.
 FileHandle OpenFileForAdding(const std::string& file, int64_t& size, std::string& reason);
+// The size of a file opened by OpenFileForAdding as it is now: after a write that failed
+// halfway (a full disk), how much of it reached the file. -1 when the system cannot say.
+int64_t FileSizeNow(FileHandle file);

@@ -56,3 +56,8 @@ FileHandle OpenFileForAdding(const std::string& file, int64_t& size, std::string
     size = info.st_size;
     return fd;
 }
+
+int64_t FileSizeNow(FileHandle file) {
+    struct stat info {};
+    return fstat(static_cast<int>(file), &info) == 0 ? info.st_size : -1;
+}

@@ -79,3 +79,8 @@ FileHandle OpenFileForAdding(const std::string& file, int64_t& size, std::string
     size = held.QuadPart;
     return reinterpret_cast<FileHandle>(handle);
 }
+
+int64_t FileSizeNow(FileHandle file) {
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(reinterpret_cast<HANDLE>(file), &size) ? size.QuadPart : -1;
+}

@@ -259,6 +259,10 @@ TEST_F(RxlogctlTest, AFullDiskEndsTheCaptureKeepingWhatWasWritten) {
                             0),
               0u)
         << run.err;
+    EXPECT_NE(run.err.find("\nrxlogctl: " + std::to_string(limit - held) +
+                           " bytes written, 0 bytes lost"),
+              std::string::npos)
+        << run.err;
 }
 
 }  // namespace
