@@ -59,3 +59,28 @@ std::string FollowSaveFile(const std::string& named, std::string& file) {
     if (!reached.empty()) NarrowPath(reached, file);
     return "";
 }
+
+// FILE_APPEND_DATA alone: every write goes to the end of the file, wherever it is by then.
+FileHandle OpenFileForAdding(const std::string& file, int64_t& size, std::string& reason) {
+    HANDLE handle = CreateFileW(WideText(file).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        reason = FileErrorText(static_cast<int>(GetLastError()));
+        return NoFile;
+    }
+    LARGE_INTEGER held{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &held)) {
+        reason = GetFileType(handle) != FILE_TYPE_DISK
+                     ? "Not a regular file."
+                     : FileErrorText(static_cast<int>(GetLastError()));
+        CloseHandle(handle);
+        return NoFile;
+    }
+    size = held.QuadPart;
+    return reinterpret_cast<FileHandle>(handle);
+}
+
+int64_t FileSizeNow(FileHandle file) {
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(reinterpret_cast<HANDLE>(file), &size) ? size.QuadPart : -1;
+}
