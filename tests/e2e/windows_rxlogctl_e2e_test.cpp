@@ -1,9 +1,11 @@
 // rxlogctl.exe's ways that are Windows' own, under Wine on our emulator DLL: names beyond
 // ASCII as typed in the arguments and the lock directory (the shell hands Wine UTF-8, Wine
-// hands the program UTF-16), and names the console's code page cannot spell. What rxlogctl
-// does alike on both platforms is in rxlogctl_e2e_test.cpp.
+// hands the program UTF-16), names the console's code page cannot spell, and the board's lock
+// file as Windows keeps it. What rxlogctl does alike on both platforms is in
+// rxlogctl_e2e_test.cpp.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/e2e/rxlogctl_fixture.h"
@@ -12,7 +14,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using WindowsRxlogctlTest = RxlogctlTest;
+const std::string Wine = WINE_SCRIPT;
+const std::string InUse = "Board In Use By Another Program\nrxlog, boardtool or rxlogctl holds ";
+
+class WindowsRxlogctlTest : public RxlogctlTest {
+  protected:
+    // Runs a command line in Windows' own shell (cmd /c) from the work directory, as a user
+    // types it, with the emulator's settings but no RXLOG_LOCK_DIR unless the line sets one;
+    // rxlogctl in it stands for the copy beside the tool.
+    CtlRun runInCmd(const std::string& line) {
+        std::string command =
+            "cd " + shellQuote(path("work")) +
+            " && env -u RXLOG_LOCK_DIR PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=none " +
+            shellQuote(Wine) + " cmd /c " + shellQuote(line) + " >" + shellQuote(path("out")) +
+            " 2>" + shellQuote(path("err"));
+        int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(path("out")),
+                readFile(path("err"))};
+    }
+    std::string rxlogctl() { return windowsPath(toolPath("rxlogctl.exe")); }
+};
 
 // A name typed with a letter beyond ASCII names exactly that file, in the arguments and in
 // RXLOG_LOCK_DIR alike, and the JSON names it in UTF-8.
@@ -38,3 +59,32 @@ TEST_F(WindowsRxlogctlTest, NamesAreTakenAsTyped) {
 }
 
 }  // namespace
+
+// The lock file's folder is the machine's ProgramData as the system keeps it: a program
+// started without ProgramData in its environment still finds the board held.
+TEST_F(WindowsRxlogctlTest, TheLockFileIsInProgramDataWhateverTheEnvironment) {
+    startAtMenu("RXLOG_LOCK_DIR=");
+    CtlRun run = runInCmd("set ProgramData=&& set ALLUSERSPROFILE=&& " + rxlogctl() + " status");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(run.err, InUse + "C:\\ProgramData\\rxlog-board-1172-5680.lock\n");
+    session->sendText("q");
+    expectEndedAndGivenBack();
+}
+
+// Nobody can delete or rename the lock file while a program holds it, so no second program
+// makes a fresh one beside it and takes the board as well.
+TEST_F(WindowsRxlogctlTest, AHeldLockFileCanBeNeitherDeletedNorRenamed) {
+    startAtMenu();
+    const std::string lock = lockPath();
+    for (const std::string& change : {"del " + lock, "ren " + lock + " moved.lock"}) {
+        runInCmd(change);
+        EXPECT_TRUE(fs::exists(path("rxlog-board-1172-5680.lock"))) << change;
+        EXPECT_FALSE(fs::exists(path("moved.lock"))) << change;
+        CtlRun run = runCtl("status");
+        EXPECT_EQ(run.status, 1) << change;
+        EXPECT_EQ(run.err, InUse + lock + "\n") << change;
+    }
+    session->sendText("q");
+    expectEndedAndGivenBack();
+    EXPECT_EQ(runCtl("status").status, 0) << "the lock is let go with the program";
+}
