@@ -183,10 +183,19 @@ bool RemoveFile(const std::string& name) {
     return DeleteFileW(WideText(name).c_str()) != 0;
 }
 
+// The system's random source is in bcrypt.dll, which is no known library: imported at
+// start-up, Windows would look for it in the program's folder first. It is loaded from the
+// system folder alone, when first needed.
 bool SystemRandomBytes(void* data, size_t size) {
-    NTSTATUS status = BCryptGenRandom(nullptr, static_cast<PUCHAR>(data), static_cast<ULONG>(size),
-                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-    if (status == 0) return true;
+    using GenRandom = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE, PUCHAR, ULONG, ULONG);
+    static const GenRandom genRandom = [] {
+        HMODULE library = LoadLibraryExW(L"bcrypt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        FARPROC entry = library ? GetProcAddress(library, "BCryptGenRandom") : nullptr;
+        return reinterpret_cast<GenRandom>(reinterpret_cast<void (*)()>(entry));
+    }();
+    if (genRandom && genRandom(nullptr, static_cast<PUCHAR>(data), static_cast<ULONG>(size),
+                               BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0)
+        return true;
     SetLastError(ERROR_GEN_FAILURE);
     return false;
 }
