@@ -89,9 +89,12 @@ PlaceCheck accessOf(const std::wstring& path) {
     return check;
 }
 
+// A drive's root keeps its backslash: "E:" alone is whatever folder is current on E:.
 std::wstring folderOf(const std::wstring& path) {
     size_t separator = path.rfind(L'\\');
-    return separator == std::wstring::npos ? path : path.substr(0, separator);
+    if (separator == std::wstring::npos) return path;
+    bool driveRoot = separator == 2 && path[1] == L':';
+    return path.substr(0, driveRoot ? separator + 1 : separator);
 }
 
 // The file's own path, behind any link.
@@ -140,7 +143,7 @@ HMODULE load(const std::wstring& path, DWORD search) {
 
 // Beside the executable first, then the system directory.
 void* LoadAccessLibrary(std::string& refusal) {
-    std::wstring besideUs = WideText(ProgramDirectory() + "\\" + LibraryFile);
+    std::wstring besideUs = WideText(ProgramFilePath(LibraryFile));
     if (ProgramDirectory().empty() || !exists(besideUs))
         return load(WideText(LibraryFile), LOAD_LIBRARY_SEARCH_SYSTEM32);
     refusal = refusalFor(besideUs);

@@ -14,8 +14,7 @@ namespace {
 
 // Where the menu's S puts the log: SerLog.txt in the executable's directory.
 std::string menuLogPath() {
-    const std::string& directory = ProgramDirectory();
-    return directory.empty() ? LogFileName : directory + PathSeparator + LogFileName;
+    return ProgramFilePath(LogFileName);
 }
 
 // Puts the log's bytes at target; the reason when it is not saved. SerLog.txt beside the

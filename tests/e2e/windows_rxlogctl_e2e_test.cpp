@@ -5,6 +5,7 @@
 // rxlogctl_e2e_test.cpp.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -33,6 +34,41 @@ class WindowsRxlogctlTest : public RxlogctlTest {
                 readFile(path("err"))};
     }
     std::string rxlogctl() { return windowsPath(toolPath("rxlogctl.exe")); }
+};
+
+// A drive letter of Wine's for a folder of the test's, taken from the letters no other drive
+// has, while it lives.
+class WineDrive {
+  public:
+    explicit WineDrive(const std::string& folder) {
+        std::string prefix = readCommand(shellQuote(Wine) + " --prefix-of x.exe");
+        while (!prefix.empty() && prefix.back() == '\n')
+            prefix.pop_back();
+        for (char candidate = 'm'; candidate <= 'y' && link.empty(); ++candidate) {
+            fs::path name = fs::path(prefix) / "dosdevices" / (std::string(1, candidate) + ":");
+            std::error_code taken;
+            fs::create_symlink(folder, name, taken);
+            if (!taken) {
+                link = name;
+                letter = static_cast<char>(candidate - 'a' + 'A');
+            }
+        }
+    }
+    ~WineDrive() {
+        if (!link.empty()) fs::remove(link);
+    }
+    char letter = 0;
+
+  private:
+    static std::string readCommand(const std::string& command) {
+        std::string output;
+        FILE* pipe = popen(command.c_str(), "r");
+        for (int c; pipe && (c = std::fgetc(pipe)) != EOF;)
+            output += static_cast<char>(c);
+        if (pipe) pclose(pipe);
+        return output;
+    }
+    fs::path link;
 };
 
 // A name typed with a letter beyond ASCII names exactly that file, in the arguments and in
@@ -87,4 +123,20 @@ TEST_F(WindowsRxlogctlTest, AHeldLockFileCanBeNeitherDeletedNorRenamed) {
     session->sendText("q");
     expectEndedAndGivenBack();
     EXPECT_EQ(runCtl("status").status, 0) << "the lock is let go with the program";
+}
+
+// rxlogctl at a drive's root works in that root, not in the folder that was current on the
+// drive when it started ("E:" alone names that one): the emulator's trace, named without a
+// folder, goes beside rxlogctl.
+TEST_F(WindowsRxlogctlTest, AtADrivesRootTheProgramsFolderIsTheRoot) {
+    WineDrive drive(directory);
+    ASSERT_NE(drive.letter, 0) << "no free drive letter";
+    fs::create_directory(path("sub"));
+    const std::string root = std::string(1, drive.letter) + ":";
+    CtlRun run = runInCmd(
+        "set PCIACCESS_EMU_TRACE=trace.txt&& set RXLOG_LOCK_DIR=" + windowsPath(directory) +
+        "&& cd /d " + root + "\\sub && " + root + "\\rxlogctl.exe status");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(path("trace.txt")));
+    EXPECT_FALSE(fs::exists(path("sub/trace.txt")));
 }

@@ -27,8 +27,8 @@ inline constexpr int AttrArchive = 32;
 // The character between a directory and a name: '/' on Linux, '\' on Windows.
 extern const char PathSeparator;
 
-// The directory that holds the running executable, without a separator at its end; empty
-// when the system does not say.
+// The directory that holds the running executable, without a separator at its end but for a
+// drive's root on Windows ("E:\"); empty when the system does not say.
 std::string ExecutableDirectory();
 
 // The root that a full directory path lies under: "/" on Linux (whatever the path, even an

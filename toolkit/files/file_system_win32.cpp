@@ -76,7 +76,10 @@ std::string ExecutableDirectory() {
         return length == size ? 2 * size : length;  // cut short: ask for more
     });
     size_t separator = exe.rfind(L'\\');
-    return separator == std::wstring::npos ? std::string() : narrowPath(exe.substr(0, separator));
+    if (separator == std::wstring::npos) return {};
+    // A drive's root keeps its backslash: "E:" alone is whatever folder is current on E:.
+    bool driveRoot = separator == 2 && exe[1] == L':';
+    return narrowPath(exe.substr(0, driveRoot ? separator + 1 : separator));
 }
 
 // Up to and with the first backslash; a network path ("\\server\share") has it among its
