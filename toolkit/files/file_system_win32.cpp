@@ -63,9 +63,23 @@ std::wstring everyEntryOf(const std::string& directory) {
     return WideText(separated ? directory + "*" : directory + "\\*");
 }
 
+// A name may lead to a device rather than a file on a disk: a reserved name (CON, NUL, COM1),
+// even with a folder and an extension before and after it ("con.img", which NTFS can hold and
+// the selector lists), or a pipe. Such a handle is refused before anything is read or written
+// (a console would wait for the user's keys and take them for the file's bytes), with an error
+// code of the file layer's own: Windows keeps bit 29 of an error code for the program's
+// ("System Error Codes" in Microsoft's documentation).
+constexpr DWORD NotAFileError = 0x20000000 | 1;
+
 FileHandle openFile(const std::string& name, DWORD access, DWORD share, DWORD disposition) {
-    return fileOf(CreateFileW(WideText(name).c_str(), access, share, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    HANDLE handle = CreateFileW(WideText(name).c_str(), access, share, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        SetLastError(NotAFileError);
+        return NoFile;
+    }
+    return fileOf(handle);
 }
 
 }  // namespace
@@ -208,6 +222,7 @@ int LastFileError() {
 }
 
 std::string FileErrorText(int error) {
+    if (static_cast<DWORD>(error) == NotAFileError) return "Not a regular file.";
     std::string bytes;
     NarrowText(Utf8ToWide(SystemErrorText(error)), bytes);
     return bytes;
