@@ -1,7 +1,7 @@
 // Windows: a symbolic link or junction the user names is followed by the system itself (a
 // handle opened through it), and the file it leads to is the one replaced. A folder is
 // refused with the system's word for writing over one ("Access is denied."); a device (NUL,
-// CON, COM1) with "Not a regular file.".
+// CON, COM1, also with an extension: NUL.txt) with "Not a regular file.".
 #include <windows.h>
 
 #include <vector>
@@ -31,11 +31,21 @@ std::wstring finalPath(HANDLE handle) {
     return path.rfind(L"\\\\?\\", 0) == 0 ? path.substr(4) : path;
 }
 
+// Whether Windows takes the name for a device wherever it stands (CON, NUL.txt, COM1): its
+// full path is then the device's, under "\\.\". Some devices cannot even be opened to ask
+// (the console, for attributes alone).
+bool deviceName(const std::wstring& name) {
+    wchar_t full[16];
+    DWORD length = GetFullPathNameW(name.c_str(), 16, full, nullptr);
+    return length >= 4 && length < 16 && std::wstring(full, 4) == LR"(\\.\)";
+}
+
 }  // namespace
 
 std::string FollowSaveFile(const std::string& named, std::string& file) {
     file = named;
     std::wstring wide = WideText(named);
+    if (deviceName(wide)) return "Not a regular file.";
     DWORD attributes = GetFileAttributesW(wide.c_str());
     HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -107,12 +107,18 @@ std::string DriveRoot(char letter) {
     return std::string(1, letter) + ":\\";
 }
 
+// A name Windows takes for a device (CON, NUL.txt, COM1) has the device's own path as its full
+// path ("\\.\NUL"), which says nothing of what was typed: such a name stays as it is. A name
+// of blanks alone has no full path, and the system sets no error for it.
 std::string FullPath(const std::string& name) {
     std::wstring wideName = WideText(name);
+    SetLastError(ERROR_SUCCESS);
     std::wstring full = sizedText([&](wchar_t* buffer, DWORD size) {
         return GetFullPathNameW(wideName.c_str(), size, buffer, nullptr);
     });
-    return full.empty() ? std::string() : narrowPath(full);
+    if (full.empty() && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_NAME);
+    if (full.empty()) return {};
+    return full.rfind(LR"(\\.\)", 0) == 0 ? name : narrowPath(full);
 }
 
 std::filesystem::path SystemPath(const std::string& name) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -48,6 +49,43 @@ TEST_F(WindowsSaveFileTest, TheNullDeviceIsRefused) {
     EXPECT_EQ(result.error, FullPath("NUL") + " not saved: Not a regular file.\n");
     EXPECT_EQ(emulatedBoardAccesses().back(), "W 1B350 04");
 }
+
+// A name Windows takes for a device, wherever it stands and whatever its extension, is
+// refused under the name as typed, not the device's own path (\\.\NUL); one the system cannot
+// make a full path of is refused with a reason, not "success".
+struct NamedCase {
+    const char* name;
+    DWORD systemError;  // 0: no error of the system's, the name is a device's
+};
+
+class WindowsSaveNameTest : public WindowsSaveFileTest,
+                            public ::testing::WithParamInterface<NamedCase> {};
+
+TEST_P(WindowsSaveNameTest, IsRefusedUnderTheTypedName) {
+    std::set<std::string> before = namesIn(dir);
+    CtlRequest request;
+    request.command = "save";
+    request.operands = {GetParam().name};
+    CtlResult result;
+    std::string target = CtlSaveTarget(request, result);
+    if (result.exitStatus == 0) result = RunCtlCommand(request, target);
+    EXPECT_EQ(result.exitStatus, 1);
+    std::string reason = GetParam().systemError ? systemErrorText(GetParam().systemError)
+                                                : std::string("Not a regular file.");
+    EXPECT_EQ(result.error, std::string(GetParam().name) + " not saved: " + reason + "\n");
+    EXPECT_EQ(namesIn(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WindowsSaveNameTest,
+                         ::testing::Values(NamedCase{"NUL.txt", 0}, NamedCase{"CON", 0},
+                                           NamedCase{"com1.log", 0},
+                                           NamedCase{" ", ERROR_INVALID_NAME}),
+                         [](const auto& param) {
+                             std::string name;
+                             for (const char* c = param.param.name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
 TEST_F(WindowsSaveFileTest, ALinkStaysALinkAndTheFileItLeadsToGetsTheLog) {
     fs::create_directory(dir / "runs");
