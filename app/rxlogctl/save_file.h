@@ -12,3 +12,8 @@
 // is no link). Returns an empty text when file is an ordinary file or nothing is there yet,
 // else the reason the save is refused, in the system's words.
 std::string FollowSaveFile(const std::string& named, std::string& file);
+
+// Windows back end alone: where a symbolic link or junction at link leads, from its reparse data
+// (the bytes FSCTL_GET_REPARSE_POINT gives): a relative link's target is taken from the link's
+// folder. Empty for data that is neither.
+std::wstring ReparseTarget(const std::wstring& link, const std::string& data);

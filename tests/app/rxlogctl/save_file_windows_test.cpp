@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/rxlogctl/ctl_commands.h"
+#include "app/rxlogctl/save_file.h"
 #include "tests/app/rxlogctl/save_file_fixture.h"
 #include "tests/app/save_log_fixture.h"
 #include "toolkit/files/file_system.h"
@@ -104,5 +105,54 @@ TEST_F(WindowsSaveFileTest, ALinkStaysALinkAndTheFileItLeadsToGetsTheLog) {
     EXPECT_EQ(readFile(dir / "runs" / "run42.log").size(), 8243u);
     EXPECT_EQ(namesIn(dir / "runs"), std::set<std::string>{"run42.log"});
 }
+
+// Wine makes no symbolic links, so where a link leads is read from reparse data made here,
+// laid out as Microsoft's documentation of REPARSE_DATA_BUFFER has it: the tag, the data's
+// length, a reserved word, the substitute name's offset and length, the print name's, then
+// for a symbolic link its flags (SYMLINK_FLAG_RELATIVE), and the names.
+std::string reparseData(ULONG tag, const std::wstring& substitute, ULONG flags = 0) {
+    std::string data;
+    auto put = [&](const void* bytes, size_t size) {
+        data.append(static_cast<const char*>(bytes), size);
+    };
+    USHORT nameBytes = static_cast<USHORT>(substitute.size() * 2);
+    USHORT header[6] = {0, 0, 0, nameBytes, nameBytes, 0};
+    put(&tag, 4);
+    put(header, sizeof header);
+    if (tag == IO_REPARSE_TAG_SYMLINK) put(&flags, 4);
+    put(substitute.data(), nameBytes);
+    put(substitute.data(), nameBytes);  // the print name, which the target is not taken from
+    return data;
+}
+
+struct LinkCase {
+    const char* name;
+    std::string data;
+    std::wstring target;
+};
+
+class ReparseTargetTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(ReparseTargetTest, IsWhereTheLinkLeads) {
+    EXPECT_EQ(ReparseTarget(L"C:\\logs\\latest.log", GetParam().data), GetParam().target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ReparseTargetTest,
+    ::testing::Values(
+        LinkCase{"absolute", reparseData(IO_REPARSE_TAG_SYMLINK, L"\\??\\D:\\runs\\run42.log"),
+                 L"D:\\runs\\run42.log"},
+        LinkCase{"relative",
+                 reparseData(IO_REPARSE_TAG_SYMLINK, L"..\\runs\\run42.log", SYMLINK_FLAG_RELATIVE),
+                 L"C:\\logs\\..\\runs\\run42.log"},
+        LinkCase{"network", reparseData(IO_REPARSE_TAG_SYMLINK, L"\\??\\UNC\\bench\\logs\\a.log"),
+                 L"\\\\bench\\logs\\a.log"},
+        LinkCase{"junction", reparseData(IO_REPARSE_TAG_MOUNT_POINT, L"\\??\\D:\\runs"),
+                 L"D:\\runs"},
+        LinkCase{"anotherKind", reparseData(IO_REPARSE_TAG_DEDUP, L"\\??\\D:\\runs"), L""},
+        LinkCase{"cutShort",
+                 reparseData(IO_REPARSE_TAG_SYMLINK, L"\\??\\D:\\runs\\run42.log").substr(0, 24),
+                 L""}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
