@@ -88,6 +88,15 @@ TEST_F(WindowsRxlogctlTest, NamesAreTakenAsTyped) {
               "rxlogctl: '?.log' has a character that code page 437 lacks\n"
               "Try 'rxlogctl --help'.\n");
 
+    // A new file in a folder whose name the code page lacks: the folder goes by its short
+    // name, the new file by its own.
+    fs::create_directory(path("work/\xd0\x96\xd1\x83\xd1\x80\xd0\xbd\xd0\xb0\xd0\xbb"));
+    run = runCtl("save \xd0\x96\xd1\x83\xd1\x80\xd0\xbd\xd0\xb0\xd0\xbb\\\\run.log");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(
+        readFile(path("work/\xd0\x96\xd1\x83\xd1\x80\xd0\xbd\xd0\xb0\xd0\xbb/run.log")).size(),
+        8243u);
+
     fs::create_directory(path("verrou-\xc3\xa9"));
     run = runCtl("status", "RXLOG_LOCK_DIR=" + shellQuote(windowsPath(path("verrou-\xc3\xa9"))));
     EXPECT_EQ(run.status, 0) << run.err;
@@ -139,4 +148,18 @@ TEST_F(WindowsRxlogctlTest, AtADrivesRootTheProgramsFolderIsTheRoot) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::exists(path("trace.txt")));
     EXPECT_FALSE(fs::exists(path("sub/trace.txt")));
+}
+
+// A reason in a language whose script code page 437 lacks comes in the system's English, not
+// as question marks. (Wine takes its language from LC_ALL, about which the shell of the Wine
+// script warns when the machine has no such locale.)
+TEST_F(WindowsRxlogctlTest, AReasonTheCodePageCannotSpellComesInEnglish) {
+    CtlRun english = runCtl("save missing\\\\run.log");
+    CtlRun russian = runCtl("save missing\\\\run.log", "LC_ALL=ru_RU.UTF-8");
+    const std::string warning = "bash: warning: setlocale: LC_ALL: cannot change locale";
+    if (russian.err.rfind(warning, 0) == 0) russian.err.erase(0, russian.err.find('\n') + 1);
+    EXPECT_EQ(english.status, 1);
+    EXPECT_EQ(russian.status, 1);
+    EXPECT_EQ(russian.err, english.err);
+    EXPECT_EQ(russian.err.find('?'), std::string::npos) << russian.err;
 }

@@ -230,8 +230,12 @@ int LastFileError() {
 std::string FileErrorText(int error) {
     if (static_cast<DWORD>(error) == NotAFileError) return "Not a regular file.";
     std::string bytes;
-    NarrowText(Utf8ToWide(SystemErrorText(error)), bytes);
-    return bytes;
+    if (NarrowText(Utf8ToWide(SystemErrorText(error)), bytes)) return bytes;
+    // A reason in a script code page 437 lacks (Cyrillic, Greek, Chinese) would be question
+    // marks: the system's English text says it instead.
+    std::string english;
+    NarrowText(Utf8ToWide(EnglishSystemErrorText(error)), english);
+    return english.empty() ? bytes : english;
 }
 
 void FileSizeLimitFailsWrites() {}
