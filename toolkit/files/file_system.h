@@ -40,6 +40,9 @@ std::string DriveRoot(char letter);
 // name as a full path: relative names are taken from the current directory. Empty when there
 // is none to take them from (it was removed).
 std::string FullPath(const std::string& name);
+// Windows back end alone: name as the system's file calls take it, past the classic path
+// limit too ("\\?\" and the full path when it is that long).
+std::wstring SystemFileName(const std::string& name);
 // name as the standard library's file streams and std::filesystem take it.
 std::filesystem::path SystemPath(const std::string& name);
 

@@ -72,7 +72,7 @@ std::wstring everyEntryOf(const std::string& directory) {
 constexpr DWORD NotAFileError = 0x20000000 | 1;
 
 FileHandle openFile(const std::string& name, DWORD access, DWORD share, DWORD disposition) {
-    HANDLE handle = CreateFileW(WideText(name).c_str(), access, share, nullptr, disposition,
+    HANDLE handle = CreateFileW(SystemFileName(name).c_str(), access, share, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
@@ -83,6 +83,25 @@ FileHandle openFile(const std::string& name, DWORD access, DWORD share, DWORD di
 }
 
 }  // namespace
+
+// Windows' classic path limit (MAX_PATH, 260 characters with the end; 248 for a folder made)
+// holds for a program unless the PC has long paths turned on as well as the program's manifest
+// ("Maximum Path Length Limitation" in Microsoft's documentation). A full path written after
+// "\\?\" goes past it, up to the file system's own limit, but is taken as it is, not tidied:
+// so a name whose full path is that long (a short name in a deep folder too) goes as that
+// full path, and one that fits stays as typed.
+std::wstring SystemFileName(const std::string& name) {
+    constexpr size_t FolderLimit = MAX_PATH - 12;
+    std::wstring wide = WideText(name);
+    std::wstring full = sizedText([&](wchar_t* buffer, DWORD size) {
+        return GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
+    });
+    if (full.size() < FolderLimit || full.rfind(LR"(\\?\)", 0) == 0 ||
+        full.rfind(LR"(\\.\)", 0) == 0)
+        return wide;
+    if (full.rfind(LR"(\\)", 0) == 0) return LR"(\\?\UNC\)" + full.substr(2);
+    return LR"(\\?\)" + full;
+}
 
 std::string ExecutableDirectory() {
     std::wstring exe = sizedText([](wchar_t* buffer, DWORD size) {
@@ -135,7 +154,7 @@ bool ChangeDirectory(const std::string& path) {
 }
 
 bool MakeDirectory(const std::string& path) {
-    return CreateDirectoryW(WideText(path).c_str(), nullptr) != 0;
+    return CreateDirectoryW(SystemFileName(path).c_str(), nullptr) != 0;
 }
 
 void ForEachDirEntry(const std::string& directory, const DirNameFilter& wanted,
@@ -198,12 +217,12 @@ bool CloseFile(FileHandle file) {
 }
 
 bool PutFileInPlace(const std::string& from, const std::string& to) {
-    return MoveFileExW(WideText(from).c_str(), WideText(to).c_str(),
+    return MoveFileExW(SystemFileName(from).c_str(), SystemFileName(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool RemoveFile(const std::string& name) {
-    return DeleteFileW(WideText(name).c_str()) != 0;
+    return DeleteFileW(SystemFileName(name).c_str()) != 0;
 }
 
 // The system's random source is in bcrypt.dll, which is no known library: imported at
