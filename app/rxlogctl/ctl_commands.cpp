@@ -15,8 +15,7 @@ namespace {
 
 // Where the menu's S puts the log: SerLog.txt in the executable's directory.
 std::string menuLogPath() {
-    const std::string& directory = ProgramDirectory();
-    return directory.empty() ? LogFileName : directory + PathSeparator + LogFileName;
+    return ProgramFilePath(LogFileName);
 }
 
 // Puts the log's bytes at target and sets file to the file written; the reason when it is

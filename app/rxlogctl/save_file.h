@@ -23,3 +23,8 @@ FileHandle OpenFileForAdding(const std::string& file, int64_t& size, std::string
 // The size of a file opened by OpenFileForAdding as it is now: after a write that failed
 // halfway (a full disk), how much of it reached the file. -1 when the system cannot say.
 int64_t FileSizeNow(FileHandle file);
+
+// Windows back end alone: where a symbolic link or junction at link leads, from its reparse data
+// (the bytes FSCTL_GET_REPARSE_POINT gives): a relative link's target is taken from the link's
+// folder. Empty for data that is neither.
+std::wstring ReparseTarget(const std::wstring& link, const std::string& data);
