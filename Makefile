@@ -33,12 +33,14 @@ build/windows-x64/build.ninja:
 build/windows-x86/build.ninja:
 	$(CMAKE) --preset windows-x86
 
-# One emulated board, kept in build/run/board between runs, with its lock beside it: rxlog,
-# rxlogctl and boardtool started from build/run/bin with the same settings drive that board.
+# One emulated board, kept in build/run/emulated-board between runs (build/run/board is the
+# build's folder for board/), with its lock beside it: rxlog, rxlogctl and boardtool started
+# from build/run/bin with the same settings drive that board.
 run: build/run/build.ninja
 	$(CMAKE) --build --preset run --target rxlog boardtool rxlogctl PCIAccessDll
-	cd build/run/bin && PCIACCESS_BACKEND=emulator PCIACCESS_EMU_BOARD=$(CURDIR)/build/run/board \
-	    RXLOG_LOCK_DIR=$(CURDIR)/build/run ./rxlog
+	cd build/run/bin && PCIACCESS_BACKEND=emulator \
+	    PCIACCESS_EMU_BOARD=$(CURDIR)/build/run/emulated-board RXLOG_LOCK_DIR=$(CURDIR)/build/run \
+	    ./rxlog
 
 # The packages first, then the test runs one after the other.
 # Files the build makes are writable by their owner alone (umask 022): run as root, the tools

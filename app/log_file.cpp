@@ -17,13 +17,18 @@ LogCapture ReadOutLog(uint8_t mode) {
     std::time_t now = std::time(nullptr);
     std::tm localTime{};
     localtime_r(&now, &localTime);
-    capture.bytes = LogHeader(localTime, capture.countWord);
     // Every byte is read out of the logger, whatever becomes of the file.
-    capture.bytes.reserve(capture.bytes.size() + LogBytes);
-    for (int i = 0; i < LogBytes; ++i)
-        capture.bytes += static_cast<char>(ReadLogByte());
+    capture.bytes = LogHeader(localTime, capture.countWord) + ReadLogBytes();
     EndReadOut(mode);
     return capture;
+}
+
+std::string ReadLogBytes() {
+    std::string bytes;
+    bytes.reserve(LogBytes);
+    for (int i = 0; i < LogBytes; ++i)
+        bytes += static_cast<char>(ReadLogByte());
+    return bytes;
 }
 
 int ReplaceLogFile(const std::string& path, const std::string& bytes) {

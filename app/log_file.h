@@ -17,6 +17,8 @@ struct LogCapture {
     std::string bytes;   // the file's 8243 bytes: the header line and the 8192 log bytes
 };
 
+// The 8192 log bytes of a read-out that BeginReadOut has begun, in the order read.
+std::string ReadLogBytes();
 // The save's register accesses: BeginReadOut, 8192 log bytes, EndReadOut; the header is
 // stamped with the local time after the counter is read, before the first log byte.
 LogCapture ReadOutLog(uint8_t mode);

@@ -43,6 +43,10 @@ LockAttempt LockBoard(std::string& reason) {
 
 // The lock file's path and its owner's name are looked up once, not on every retry.
 LockAttempt WaitForBoardLock(int64_t waitMs, std::string& reason) {
+    if (lockDirectory().empty()) {
+        reason = "no folder for the board's lock file: the system names none (RXLOG_LOCK_DIR)";
+        return LockAttempt::Failed;
+    }
     const std::string path = BoardLockPath();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     LockAttempt attempt = TryLockFile(path, reason);

@@ -128,9 +128,12 @@ void LoadConfigImageFile(const std::string& name) {
         return;
     }
     configImage = image;
-    if (filled < ConfigBytes)
-        alert(shownName(name) + " holds " + std::to_string(filled) + " bytes; the image's other " +
-              std::to_string(ConfigBytes - filled) + " are zeros");
+    if (filled < ConfigBytes) {
+        const int64_t zeros = ConfigBytes - filled;
+        alert(shownName(name) + " holds " + std::to_string(filled) +
+              (filled == 1 ? " byte" : " bytes") + "; the image's other " + std::to_string(zeros) +
+              (zeros == 1 ? " is a zero" : " are zeros"));
+    }
 }
 
 void ReadBoardBytes(int32_t offset, int32_t length, uint8_t* destination) {

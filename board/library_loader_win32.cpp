@@ -3,11 +3,13 @@
 #include <windows.h>
 // after windows.h
 #include <aclapi.h>
+#include <sddl.h>
 
 #include <string>
 #include <vector>
 
 #include "board/library_loader.h"
+#include "board/library_permissions_win32.h"
 #include "board/library_trust.h"
 #include "toolkit/files/file_system.h"
 #include "toolkit/files/program_directory.h"
@@ -22,9 +24,59 @@ const char* const LibraryFile = "PCIAccessDll.dll";
 constexpr ACCESS_MASK ReplaceRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD |
                                       DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
                                       GENERIC_ALL;
-// The accounts that are not administrators, as the permissions name them.
-constexpr WELL_KNOWN_SID_TYPE OtherAccounts[] = {WinWorldSid, WinAuthenticatedUserSid,
-                                                 WinBuiltinUsersSid, WinInteractiveSid};
+// Windows' installer service, which owns the system's own files.
+const wchar_t* const TrustedInstaller =
+    L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+
+using Sid = std::vector<BYTE>;
+
+Sid copied(PSID account) {
+    const BYTE* bytes = static_cast<const BYTE*>(account);
+    return Sid(bytes, bytes + GetLengthSid(account));
+}
+
+// The account this program runs as, an administrator's now; empty when the system does not say.
+Sid ownAccount() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    alignas(TOKEN_USER) BYTE user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    DWORD size = 0;
+    Sid self;
+    if (GetTokenInformation(token, TokenUser, user, sizeof user, &size))
+        self = copied(reinterpret_cast<TOKEN_USER*>(user)->User.Sid);
+    CloseHandle(token);
+    return self;
+}
+
+// The accounts that may change what the library runs: the administrators, the system itself,
+// the installer service, and the account the tool runs as (elevated, an administrator). Any
+// other account or group that may write a place, or owns it (an owner may always change its
+// permissions), could have put a library of its own there.
+const std::vector<Sid>& trustedAccounts() {
+    static const std::vector<Sid> accounts = [] {
+        std::vector<Sid> known;
+        for (WELL_KNOWN_SID_TYPE type : {WinBuiltinAdministratorsSid, WinLocalSystemSid}) {
+            Sid sid(SECURITY_MAX_SID_SIZE);
+            DWORD size = static_cast<DWORD>(sid.size());
+            if (CreateWellKnownSid(type, nullptr, sid.data(), &size)) known.push_back(sid);
+        }
+        PSID installer = nullptr;
+        if (ConvertStringSidToSidW(TrustedInstaller, &installer))
+            known.push_back(copied(installer));
+        LocalFree(installer);
+        Sid self = ownAccount();
+        if (!self.empty()) known.push_back(self);
+        return known;
+    }();
+    return accounts;
+}
+
+bool trusted(PSID account) {
+    for (const Sid& sid : trustedAccounts()) {
+        if (EqualSid(account, const_cast<BYTE*>(sid.data()))) return true;
+    }
+    return false;
+}
 
 std::string narrowed(const std::wstring& path) {
     std::string shown;
@@ -54,44 +106,35 @@ bool grantsReplace(const ACE_HEADER* entry) {
     if (entry->AceType != ACCESS_ALLOWED_ACE_TYPE || (entry->AceFlags & INHERIT_ONLY_ACE) != 0)
         return false;
     const auto* allowed = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(entry);
-    if ((allowed->Mask & ReplaceRights) == 0) return false;
-    for (WELL_KNOWN_SID_TYPE account : OtherAccounts) {
-        BYTE sid[SECURITY_MAX_SID_SIZE];
-        DWORD sidSize = sizeof sid;
-        if (CreateWellKnownSid(account, nullptr, sid, &sidSize) &&
-            EqualSid(const_cast<DWORD*>(&allowed->SidStart), sid))
-            return true;
-    }
-    return false;
+    return (allowed->Mask & ReplaceRights) != 0 && !trusted(const_cast<DWORD*>(&allowed->SidStart));
 }
 
-// Who may change what is at path: accounts that are no administrators may when an entry of
-// its permissions lets them, or when it has no permissions at all (everybody may do
-// everything). Permissions that cannot be read tell nothing, and so do not make it safe.
+// Who may change what is at path (OthersMayReplace). Permissions that cannot be read tell
+// nothing, and so do not make it safe.
 PlaceCheck accessOf(const std::wstring& path) {
     PlaceCheck check{narrowed(path), PlaceAccess::OwnersOnly, {}};
+    PSID owner = nullptr;
     PACL permissions = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    DWORD error = GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                        nullptr, nullptr, &permissions, nullptr, &descriptor);
+    DWORD error = GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
+                                        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                        &owner, nullptr, &permissions, nullptr, &descriptor);
     if (error != ERROR_SUCCESS) {
         check.access = PlaceAccess::Unknown;
         check.why = FileErrorText(static_cast<int>(error));
         return check;
     }
-    bool writable = permissions == nullptr;
-    for (WORD i = 0; !writable && i < permissions->AceCount; ++i) {
-        void* entry = nullptr;
-        writable = GetAce(permissions, i, &entry) && grantsReplace(static_cast<ACE_HEADER*>(entry));
-    }
+    if (OthersMayReplace(owner, permissions)) check.access = PlaceAccess::OthersCanWrite;
     LocalFree(descriptor);
-    if (writable) check.access = PlaceAccess::OthersCanWrite;
     return check;
 }
 
+// A drive's root keeps its backslash: "E:" alone is whatever folder is current on E:.
 std::wstring folderOf(const std::wstring& path) {
     size_t separator = path.rfind(L'\\');
-    return separator == std::wstring::npos ? path : path.substr(0, separator);
+    if (separator == std::wstring::npos) return path;
+    bool driveRoot = separator == 2 && path[1] == L':';
+    return path.substr(0, driveRoot ? separator + 1 : separator);
 }
 
 // The file's own path, behind any link.
@@ -138,9 +181,20 @@ HMODULE load(const std::wstring& path, DWORD search) {
 
 }  // namespace
 
+// Other accounts may when one owns it, when an entry of its permissions lets them, or when it
+// has no permissions at all (everybody may do everything).
+bool OthersMayReplace(PSID owner, PACL permissions) {
+    bool writable = permissions == nullptr || owner == nullptr || !trusted(owner);
+    for (WORD i = 0; !writable && i < permissions->AceCount; ++i) {
+        void* entry = nullptr;
+        writable = GetAce(permissions, i, &entry) && grantsReplace(static_cast<ACE_HEADER*>(entry));
+    }
+    return writable;
+}
+
 // Beside the executable first, then the system directory.
 void* LoadAccessLibrary(std::string& refusal) {
-    std::wstring besideUs = WideText(ProgramDirectory() + "\\" + LibraryFile);
+    std::wstring besideUs = WideText(ProgramFilePath(LibraryFile));
     if (ProgramDirectory().empty() || !exists(besideUs))
         return load(WideText(LibraryFile), LOAD_LIBRARY_SEARCH_SYSTEM32);
     refusal = refusalFor(besideUs);

@@ -8,7 +8,8 @@
 enum class LockAttempt { Taken, InUse, Failed };
 
 // The directory for lock files when RXLOG_LOCK_DIR names none: one that every account on
-// the PC reaches.
+// the PC reaches, the same for every program whatever its environment; empty when the system
+// does not say.
 std::string SystemLockDirectory();
 // Opens the lock file at path (making it, readable by every account, when it is missing;
 // never through a link, and nothing but an ordinary file) and tries once, without waiting,

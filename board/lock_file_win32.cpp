@@ -3,7 +3,9 @@
 #include <windows.h>
 // after windows.h
 #include <aclapi.h>
+#include <knownfolders.h>
 #include <sddl.h>
+#include <shlobj.h>
 
 #include "board/lock_file.h"
 #include "toolkit/files/file_system.h"
@@ -19,11 +21,13 @@ std::string failure(const std::string& path, DWORD error) {
 
 // Opening for reading is enough for LockFileEx, so a lock file made by one account serves
 // every other. A link planted at the name is opened as itself (FILE_FLAG_OPEN_REPARSE_POINT)
-// and then refused, like anything else that is not an ordinary file.
+// and then refused, like anything else that is not an ordinary file. No delete sharing: while
+// a program has the file open nobody can delete or rename it, so the next program cannot make
+// a fresh lock file beside the one held and take the board as well.
 HANDLE openLockFile(const std::string& path) {
-    return CreateFileW(WideText(path).c_str(), GENERIC_READ,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                       nullptr);
 }
 
 bool ordinaryFile(HANDLE file) {
@@ -66,16 +70,15 @@ std::string accountName(PSID account) {
 
 }  // namespace
 
+// The machine's ProgramData folder, shared by every account, as the system keeps it: never
+// from the environment, which each program's starter may change, so that every program finds
+// the same lock file.
 std::string SystemLockDirectory() {
-    // ProgramData is shared by every account; without it, the temporary folder.
-    wchar_t buffer[MAX_PATH];
-    DWORD length = GetEnvironmentVariableW(L"ProgramData", buffer, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-        length = GetTempPathW(MAX_PATH, buffer);
-        if (length > 0 && length < MAX_PATH && buffer[length - 1] == L'\\') --length;
-    }
+    wchar_t* folder = nullptr;
     std::string directory;
-    NarrowText(std::wstring(buffer, length < MAX_PATH ? length : 0), directory);
+    if (SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &folder) == S_OK)
+        NarrowPath(folder, directory);
+    CoTaskMemFree(folder);
     return directory;
 }
 
@@ -115,7 +118,13 @@ std::string OtherOwnerOf(const std::string& path) {
     return other;
 }
 
+// Unlocked before it is closed, as the LockFileEx documentation asks: the system lets a closed
+// file's locks go only when it gets round to it, and the next program should find the board
+// free at once.
 void DropLockFile() {
-    if (lockHandle != INVALID_HANDLE_VALUE) CloseHandle(lockHandle);
+    if (lockHandle == INVALID_HANDLE_VALUE) return;
+    OVERLAPPED start{};
+    UnlockFileEx(lockHandle, 0, 1, 0, &start);
+    CloseHandle(lockHandle);
     lockHandle = INVALID_HANDLE_VALUE;
 }

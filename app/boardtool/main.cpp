@@ -7,8 +7,10 @@
 #include "toolkit/console/system_console.h"
 #include "toolkit/files/file_system.h"
 #include "toolkit/files/program_directory.h"
+#include "toolkit/files/program_start.h"
 
 int main() {
+    GuardProgramStart();
     FileSizeLimitFailsWrites();
     SystemConsoleOpen("boardtool");
     BoardDefaults();

@@ -24,10 +24,22 @@ constexpr CommandShape Commands[] = {
     {"copy", 0, 0, "copy takes no argument", false},
     {"reset", 0, 0, "reset takes no argument", false},
     {"save", 0, 1, "save takes at most one FILE", true},
+    {"follow", 1, 1, "follow takes one FILE, or - for standard output", true},
 };
+
+// follow's options that take a value, given as the next word or after "=".
+constexpr const char* ValueOptions[] = {"--baud", "--for", "--interval", "--readout"};
 
 // A wait far beyond any bench session; longer ones are cut to it.
 constexpr double LongestWaitSeconds = 1e6;
+
+// An option of follow's that takes a value, written without "=": its value is the next word.
+bool takesValue(const std::string& word) {
+    for (const char* name : ValueOptions) {
+        if (word == name) return true;
+    }
+    return false;
+}
 
 const CommandShape* findCommand(const std::string& name) {
     for (const CommandShape& shape : Commands) {
@@ -55,6 +67,41 @@ bool readSeconds(const std::string& text, int64_t& ms) {
     return true;
 }
 
+// --baud=RATE (refused as the baud command refuses its TEXT), --for=SECONDS,
+// --interval=SECONDS (above 0) and --readout=ORDER.
+bool readFollowValue(const std::string& word, CtlRequest& request, std::string& problem) {
+    size_t equals = word.find('=');
+    std::string name = word.substr(0, equals);
+    std::string value = equals == std::string::npos ? "" : word.substr(equals + 1);
+    if (!takesValue(name)) {
+        problem = "unknown option " + word;
+        return false;
+    }
+    if (equals == std::string::npos) {
+        problem = name + " needs a value";
+        return false;
+    }
+    bool valid = false;
+    if (name == "--baud") {
+        request.baud = value;
+        problem = BaudRateProblem(value);
+        if (!problem.empty()) problem = "--" + problem;
+        return problem.empty();
+    } else if (name == "--for") {
+        valid = readSeconds(value, request.forMs);
+        problem = "--for takes a number of seconds, not '";
+    } else if (name == "--interval") {
+        valid = readSeconds(value, request.intervalMs) && request.intervalMs > 0;
+        problem = "--interval takes a number of seconds above 0, not '";
+    } else {
+        request.readOut = value;
+        valid = value == "oldest-first" || value == "ring-order";
+        problem = "--readout takes oldest-first or ring-order, not '";
+    }
+    problem = valid ? "" : problem + value + "'";
+    return valid;
+}
+
 bool readOption(const std::string& word, CtlRequest& request, std::string& problem) {
     if (word == "--json") {
         request.json = true;
@@ -69,9 +116,12 @@ bool readOption(const std::string& word, CtlRequest& request, std::string& probl
             problem = "--wait= takes a number of seconds, not '" + word.substr(7) + "'";
             return false;
         }
+    } else if (word == "--reset") {
+        request.reset = true;
+    } else if (word == "--timestamps") {
+        request.timestamps = true;
     } else {
-        problem = "unknown option " + word;
-        return false;
+        return readFollowValue(word, request, problem);
     }
     return true;
 }
@@ -97,6 +147,11 @@ bool modeGivesValue(const std::string& text) {
            ModeValue(field) != OutOfRange32;
 }
 
+bool followOptionGiven(const CtlRequest& request) {
+    return !request.baud.empty() || request.reset || request.forMs >= 0 || request.intervalMs > 0 ||
+           !request.readOut.empty() || request.timestamps;
+}
+
 bool checkValue(const CtlRequest& request, std::string& problem) {
     if (request.operands.empty()) return true;
     if (request.command == "baud") problem = BaudRateProblem(request.operands[0]);
@@ -120,15 +175,23 @@ bool checkCommand(const CtlRequest& request, std::string& problem) {
         problem = shape->operandText;
         return false;
     }
-    bool toStandardOutput =
-        request.command == "save" && !request.operands.empty() && request.operands[0] == "-";
-    if (request.json && (!shape->json || toStandardOutput)) {
-        problem = toStandardOutput ? "--json cannot go with save - (the log takes standard output)"
-                                   : "--json goes with status and save only";
+    if (request.command != "follow" && followOptionGiven(request)) {
+        problem =
+            "--baud, --reset, --for, --interval, --readout and --timestamps go with follow "
+            "only";
         return false;
     }
-    if (request.command == "save" && !request.operands.empty() && request.operands[0].empty()) {
-        problem = "save FILE cannot be an empty name";
+    const std::string file = request.operands.empty() ? "" : request.operands[0];
+    bool writesFile = request.command == "save" || request.command == "follow";
+    bool toStandardOutput = writesFile && file == "-";
+    if (request.json && (!shape->json || toStandardOutput)) {
+        problem = toStandardOutput ? "--json cannot go with " + request.command +
+                                         " - (the log takes standard output)"
+                                   : "--json goes with status, save and follow only";
+        return false;
+    }
+    if (writesFile && !request.operands.empty() && file.empty()) {
+        problem = request.command + " FILE cannot be an empty name";
         return false;
     }
     return checkValue(request, problem);
@@ -152,10 +215,12 @@ bool ParseCtlArguments(const std::vector<std::string>& words, CtlRequest& reques
                        std::string& problem) {
     request = CtlRequest{};
     bool options = true;
-    for (const std::string& word : words) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        std::string word = words[i];
         if (options && word == "--") {
             options = false;
         } else if (options && word.rfind("--", 0) == 0) {
+            if (takesValue(word) && i + 1 < words.size()) word += "=" + words[++i];
             if (!readOption(word, request, problem)) return false;
         } else if (request.command.empty()) {
             request.command = word;
@@ -168,6 +233,7 @@ bool ParseCtlArguments(const std::vector<std::string>& words, CtlRequest& reques
 
 std::string CtlHelpText() {
     return "Usage: rxlogctl [--json] [--wait[=SECONDS]] COMMAND [ARGUMENT]\n"
+           "       rxlogctl [--json] [--wait[=SECONDS]] follow [OPTION]... FILE|-\n"
            "The board's serial receive logger from scripts and test rigs. Each command\n"
            "opens the board as rxlog does and performs what one pass of rxlog's menu\n"
            "with that key performs: the counter word and the mode byte read, then the\n"
@@ -183,19 +249,37 @@ std::string CtlHelpText() {
            "  save [FILE]  save the log (key S) to FILE, by default to SerLog.txt beside\n"
            "               the executable; save - writes the file's bytes to standard\n"
            "               output\n"
+           "  follow FILE  capture everything the logger receives into FILE, added to\n"
+           "               its end as it arrives, until Ctrl+C, kill or --for; follow -\n"
+           "               writes to standard output (control bytes shown as ^X on a\n"
+           "               terminal). Bytes the logger overwrote before they could be\n"
+           "               read are counted on standard error\n"
            "TEXT is read as a line typed at the menu's prompt: up to the first comma.\n"
            "A TEXT that gives no value (no number, a divisor of 0) is refused, and so\n"
            "is a baud rate whose divisor (125000000 / rate) is not 1 to 65535: the\n"
            "rates taken run from 1908 to 250000000.\n"
            "\n"
            "Options:\n"
-           "  --json            status and save report in JSON on standard output\n"
+           "  --json            status, save and follow report in JSON on standard\n"
+           "                    output\n"
            "  --wait[=SECONDS]  while another program (rxlog, boardtool, rxlogctl) has\n"
            "                    the board, wait up to SECONDS for it (60 without a\n"
            "                    number) instead of ending at once\n"
+           "\n"
+           "follow's options (a value as the next word or after =):\n"
+           "  --baud RATE       set the baud rate first, as baud does\n"
+           "  --reset           reset the write counter first: only what arrives from\n"
+           "                    then on is captured\n"
+           "  --for SECONDS     end after that time\n"
+           "  --interval SECONDS  a fixed time between polls instead of the adaptive one\n"
+           "  --readout ORDER   how the board orders a read-out, oldest-first or\n"
+           "                    ring-order, instead of telling it from the data\n"
+           "  --timestamps      begin each line with the local date and time\n"
+           "  --json            one JSON event a line on standard output\n"
+           "\n"
            "  --help            this text\n"
            "  --version         the version\n"
            "\n"
            "Exit status: 0 done; 1 a board or file failure, the reason on standard\n"
-           "error; 2 a usage error.\n";
+           "error; 2 a usage error; 3 follow ended and bytes were lost.\n";
 }

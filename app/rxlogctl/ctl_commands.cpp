@@ -2,6 +2,7 @@
 
 #include "app/log_file.h"
 #include "app/rx_window.h"
+#include "app/rxlogctl/follow_command.h"
 #include "app/rxlogctl/json_text.h"
 #include "app/rxlogctl/save_file.h"
 #include "toolkit/files/file_replace.h"
@@ -14,8 +15,7 @@ namespace {
 
 // Where the menu's S puts the log: SerLog.txt in the executable's directory.
 std::string menuLogPath() {
-    const std::string& directory = ProgramDirectory();
-    return directory.empty() ? LogFileName : directory + PathSeparator + LogFileName;
+    return ProgramFilePath(LogFileName);
 }
 
 // Puts the log's bytes at target and sets file to the file written; the reason when it is
@@ -52,7 +52,7 @@ CtlResult save(const CtlRequest& request, uint8_t mode, const std::string& targe
 }  // namespace
 
 std::string CtlSaveTarget(const CtlRequest& request, CtlResult& result) {
-    if (request.command != "save") return {};
+    if (request.command != "save" && request.command != "follow") return {};
     if (request.operands.empty()) return menuLogPath();
     const std::string& file = request.operands[0];
     if (file == "-") return file;
@@ -81,6 +81,8 @@ CtlResult RunCtlCommand(const CtlRequest& request, const std::string& target) {
         ResetWriteCounter();
     } else if (command == "save") {
         result = save(request, mode, target);
+    } else if (command == "follow") {
+        result = FollowLogger(request, mode, target);
     }
     return result;
 }

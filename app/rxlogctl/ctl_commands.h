@@ -14,11 +14,11 @@ struct CtlResult {
     std::string error;   // for standard error: the reason of a failure, one line
 };
 
-// Where save puts the log: "-" for standard output, else a full path (a relative FILE is
+// Where save and follow put the log: "-" for standard output, else a full path (a relative FILE is
 // taken from the current directory, so this is worked out before the program changes to
 // its own directory). Empty, with the reason in result, when FILE has no full path.
 std::string CtlSaveTarget(const CtlRequest& request, CtlResult& result);
-// Performs the request's command on the open board; save puts the log at target.
+// Performs the request's command on the open board; save and follow put the log at target.
 CtlResult RunCtlCommand(const CtlRequest& request, const std::string& target);
 
 // The reports on standard output.

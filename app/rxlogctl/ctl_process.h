@@ -1,6 +1,7 @@
 #pragma once
 // What rxlogctl needs of the system beside the board and the files, one back end for each
 // system (ctl_process_posix.cpp, ctl_process_win32.cpp).
+#include <cstdint>
 #include <string>
 
 // Sets the process up for holding interrupts (below): Windows delivers Ctrl+C and the
@@ -12,6 +13,12 @@ void CtlProcessStart();
 // that came meanwhile end the program.
 void HoldInterrupts();
 void ReleaseInterrupts();
+// While interrupts are held: waits up to ms milliseconds, and returns at once, true, when
+// one comes. An interrupt taken this way is the program's to handle: it no longer ends the
+// program at ReleaseInterrupts.
+bool WaitForInterrupt(int64_t ms);
+// Whether standard output is a terminal, which the bytes written there could drive.
+bool StandardOutputIsTerminal();
 // Writes all of bytes to standard output or standard error; false, with the system's reason,
 // when they do not take them.
 bool WriteStandardOutput(const std::string& bytes, std::string& reason);

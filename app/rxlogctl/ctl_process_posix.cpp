@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -44,6 +45,16 @@ void HoldInterrupts() {
 void ReleaseInterrupts() {
     sigset_t set = interrupts();
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+bool WaitForInterrupt(int64_t ms) {
+    sigset_t set = interrupts();
+    timespec wait{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000 * 1000000)};
+    return sigtimedwait(&set, nullptr, &wait) > 0;
+}
+
+bool StandardOutputIsTerminal() {
+    return isatty(STDOUT_FILENO) == 1;
 }
 
 bool WriteStandardOutput(const std::string& bytes, std::string& reason) {

@@ -10,13 +10,15 @@ namespace {
 
 volatile LONG holding = 0;
 volatile LONG interrupted = 0;
+HANDLE interruptEvent = nullptr;  // set with interrupted, for WaitForInterrupt
 
 BOOL WINAPI onControlEvent(DWORD) {
     if (InterlockedCompareExchange(&holding, 0, 0) == 0) return FALSE;  // the system's action
     InterlockedExchange(&interrupted, 1);
+    SetEvent(interruptEvent);
     while (InterlockedCompareExchange(&holding, 0, 0) != 0)
         Sleep(10);
-    return TRUE;  // ReleaseInterrupts ends the program
+    return TRUE;  // ReleaseInterrupts ends the program, unless WaitForInterrupt took it
 }
 
 bool writeAll(DWORD which, const std::string& bytes, std::string& reason) {
@@ -40,6 +42,7 @@ bool writeAll(DWORD which, const std::string& bytes, std::string& reason) {
 
 // Standard output is written with WriteFile, which passes the log's bytes unchanged.
 void CtlProcessStart() {
+    interruptEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(onControlEvent, TRUE);
 }
 
@@ -51,6 +54,18 @@ void ReleaseInterrupts() {
     InterlockedExchange(&holding, 0);
     if (InterlockedCompareExchange(&interrupted, 0, 0) != 0)
         ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+
+bool WaitForInterrupt(int64_t ms) {
+    if (WaitForSingleObject(interruptEvent, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) return false;
+    ResetEvent(interruptEvent);
+    InterlockedExchange(&interrupted, 0);
+    return true;
+}
+
+bool StandardOutputIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
 bool WriteStandardOutput(const std::string& bytes, std::string& reason) {

@@ -9,6 +9,7 @@
 #include "toolkit/files/file_system.h"
 #include "toolkit/files/program_arguments.h"
 #include "toolkit/files/program_directory.h"
+#include "toolkit/files/program_start.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ int finish(const CtlResult& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    GuardProgramStart();
     FileSizeLimitFailsWrites();
     CtlProcessStart();
     std::vector<std::string> words;

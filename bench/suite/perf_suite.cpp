@@ -7,6 +7,7 @@
 // "SerLog.txt" goes there; less runs as it comes (with -S on the hexdump -C listings), with
 // none of the user's LESS settings.
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -544,6 +545,36 @@ void measureIdle(const Scratch& scratch) {
             fixed(median(wakeUps[1]), 1), "", IdleRuns});
 }
 
+// rxlogctl follow on a silent line, past its start-up: the processor time its cheap poll
+// takes, once a second, while nothing arrives.
+void measureFollowIdle(const Scratch& scratch) {
+    std::cerr << "follow on a silent line, " << IdleRuns << " x " << IdleSeconds << " s\n";
+    const std::string directory = scratch.root + "/follow";
+    fs::create_directories(directory);
+    fs::copy_file(ProgramDirectory() + "/rxlogctl", directory + "/rxlogctl");
+    fs::create_symlink(ProgramDirectory() + "/libPCIAccessDll.so",
+                       directory + "/libPCIAccessDll.so");
+    std::vector<double> cpu;
+    for (int run = 0; run < IdleRuns; ++run) {
+        PtyChild follow =
+            ptyChildStart({directory + "/rxlogctl", "follow", "silent.log"}, directory,
+                          {"PCIACCESS_BACKEND=emulator", "PCIACCESS_EMU_SERIAL=none",
+                           "RXLOG_LOCK_DIR=" + directory});
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        double cpuBefore = processCpuSeconds(follow.pid);
+        auto before = SuiteClock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(IdleSeconds));
+        double seconds = std::chrono::duration<double>(SuiteClock::now() - before).count();
+        cpu.push_back(100 * (processCpuSeconds(follow.pid) - cpuBefore) / seconds);
+        kill(follow.pid, SIGTERM);
+        if (ptyChildEnd(follow, StartWaitMs) != 0)
+            throw std::runtime_error("rxlogctl follow did not end cleanly");
+    }
+    double followCpu = median(cpu);
+    addRow({"rxlogctl follow on a silent line over 10 s, % of one core", fixed(followCpu, 2), "-",
+            verdict("under 1 %", followCpu < 1), IdleRuns});
+}
+
 // Waits for "SerLog.txt" to be put in place; false when it does not come in time.
 bool awaitLogInPlace(int watch) {
     char events[4096] __attribute__((aligned(__alignof__(inotify_event))));
@@ -683,7 +714,7 @@ void printTable() {
               << longestLogLine() << " bytes. Each figure is the median of the runs shown.\n";
 }
 
-// Runs every measurement, or only those named ("hex", "large").
+// Runs every measurement, or only those named ("hex", "large", "follow").
 int runSuite(const std::string& scratchRoot, const std::vector<std::string>& only) {
     auto wanted = [&only](const char* name) {
         return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
@@ -698,6 +729,7 @@ int runSuite(const std::string& scratchRoot, const std::vector<std::string>& onl
             for (int mib : LargeCaptureMiB)
                 measureLargeCapture(scratch, mib);
         }
+        if (wanted("follow")) measureFollowIdle(scratch);
         if (all) {
             measureIdle(scratch);
             measureStartUp(scratch);

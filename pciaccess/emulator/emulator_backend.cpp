@@ -118,6 +118,18 @@ bool createMemory() {
     return true;
 }
 
+// PCIACCESS_EMU_READOUT: how the logger orders a read-out, oldest-first (the default) or
+// ring-order.
+bool readReadOutOrder() {
+    std::string value = librarySetting("PCIACCESS_EMU_READOUT");
+    bool known = value.empty() || value == "oldest-first" || value == "ring-order";
+    if (!known)
+        accessLogFailure("unknown PCIACCESS_EMU_READOUT \"" + value +
+                         "\" (oldest-first or ring-order)");
+    rxLoggerReadOutInRingOrder(value == "ring-order");
+    return known;
+}
+
 bool unmapView(void* address);
 void closeBoard();
 
@@ -155,7 +167,7 @@ void writeBoardFile() {
 
 bool openBoard(int32_t vendorId, int32_t deviceId, int32_t index) {
     std::string reason;
-    if (!readFailure()) return false;
+    if (!readFailure() || !readReadOutOrder()) return false;
     if (failure == Failure::Open) {
         accessLogFailure("failure injected by PCIACCESS_EMU_FAIL=open");
         return false;

@@ -19,7 +19,8 @@
 // - PCIACCESS_EMU_SERIAL chooses the logger's serial source (serial_source.h),
 //   PCIACCESS_EMU_TRACE a trace file (emulator_trace.h), and PCIACCESS_EMU_FAIL injects a
 //   failure for tests: `open` (InitPCIAccess fails), `map` (Mmap fails) or `map-null` (Mmap
-//   succeeds without storing an address).
+//   succeeds without storing an address). PCIACCESS_EMU_READOUT=ring-order makes the logger
+//   read out in ring order instead of oldest first (rx_logger.h).
 #include "pciaccess/access_backend.h"
 
 const AccessBackend& emulatorBackend();

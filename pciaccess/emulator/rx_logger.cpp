@@ -21,6 +21,7 @@ uint16_t divisor = PowerUpDivisor;
 uint8_t mode = 0;
 uint8_t selected = RegCntDivLo;
 uint64_t settledNs = 0;  // the clock up to which the line's bytes have been taken
+bool ringOrderReadOut = false;
 
 // Counts n bytes that have been put into the ring at the write position (or dropped unseen).
 void advanceWrite(uint64_t n) {
@@ -91,7 +92,7 @@ void setDivisor(uint16_t value) {
 void command(uint8_t value) {
     if (value == CmdWrToRd) {
         readCount = static_cast<uint16_t>(writeCount | (wrapped ? WrapFlag : 0));
-        readPos = wrapped ? writePos : 0;
+        readPos = wrapped && !ringOrderReadOut ? writePos : 0;
     } else if (value == CmdResetWr) {
         std::memset(ring, 0, sizeof ring);
         writePos = 0;
@@ -144,6 +145,10 @@ void rxLoggerResume(const RxLoggerState& state) {
     selected = state.selected;
     settledNs = state.settledNs;
     setDivisor(state.divisor);
+}
+
+void rxLoggerReadOutInRingOrder(bool ringOrder) {
+    ringOrderReadOut = ringOrder;
 }
 
 void rxLoggerSelect(uint8_t index, uint64_t nowNs) {

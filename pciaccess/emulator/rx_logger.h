@@ -20,7 +20,9 @@
 //   points the read side at the oldest byte of the ring: the write position once the ring has
 //   wrapped, its start before. The next 8192 reads of 3Bh then return the ring from its oldest
 //   byte to its newest; before the first wrap the bytes not captured yet read as 0. Further
-//   reads go round the ring again.
+//   reads go round the ring again. A board may as well read out in ring order, from the ring's
+//   first cell whatever the write position (rxLoggerReadOutInRingOrder): the two read the same
+//   until the ring wraps.
 // - Reading 38h and 39h gives the low and high byte of the read counter (the counter word);
 //   writing them sets the low and high byte of the baud divisor. 3Ah reads and writes the mode
 //   byte; the mode values themselves change nothing in the capture.
@@ -49,6 +51,9 @@ inline constexpr uint16_t PowerUpDivisor = 13021;
 // Puts the logger in its power-up state; nowNs is the clock (in nanoseconds) it starts from.
 // The serial source must be open (serial_source.h).
 void rxLoggerPowerUp(uint64_t nowNs);
+// Whether CmdWrToRd points the read side at the ring's first cell (ring order) instead of its
+// oldest byte; a property of the board, kept across power-ups. Oldest first until set.
+void rxLoggerReadOutInRingOrder(bool ringOrder);
 // The register window: a store to the index byte, and a load or store of the data byte.
 // Each captures what has become due by nowNs first. Safe inside a signal handler.
 void rxLoggerSelect(uint8_t index, uint64_t nowNs);

@@ -179,6 +179,16 @@ TEST_F(ConfigImageTest, LoadOfAnEmptyFileSaysTheWholeImageIsZeros) {
     EXPECT_EQ(imageBytes(), std::string(256, '\0'));
 }
 
+TEST_F(ConfigImageTest, AShortLoadCountsOneByteAsOne) {
+    writeFile(directory / "one.img", "\x72");
+    expectAlert([&] { LoadConfigImageFile((directory / "one.img").string()); },
+                "one.img holds 1 byte; the image's other 255 are zeros");
+    writeFile(directory / "most.img", std::string(255, 'm'));
+    expectAlert([&] { LoadConfigImageFile((directory / "most.img").string()); },
+                "most.img holds 255 bytes; the image's other 1 is a zero");
+    EXPECT_EQ(imageBytes(), std::string(255, 'm') + std::string(1, '\0'));
+}
+
 TEST_F(ConfigImageTest, LoadReadsTheFirst256BytesOfALongerFile) {
     const fs::path file = directory / "long.img";
     std::string bytes;

@@ -44,13 +44,20 @@ check() {
     fi
 }
 
-check "baud copy mode reset save status" rxlogctl ""
+check "baud copy follow mode reset save status" rxlogctl ""
 check "reset" rxlogctl re
 check "save status" rxlogctl s
+check "follow" rxlogctl f
 check "--json" rxlogctl --j
 check "--wait --wait=" rxlogctl --wa
 check "--help" rxlogctl status --h
-check "baud copy mode reset save status" rxlogctl --json ""
+check "baud copy follow mode reset save status" rxlogctl --json ""
+check "run42.log runs" rxlogctl follow ru
+check "run42.log" rxlogctl --baud 115200 follow run4
+check "" rxlogctl follow run42.log --for ""
+check "oldest-first ring-order" rxlogctl follow x --readout ""
+check "ring-order" rxlogctl follow x --readout = r
+check "--readout --readout= --reset" rxlogctl follow x --re
 check "status" rxlogctl --wait = 5 st
 check "board.img run42.log runs" rxlogctl save ""
 check "run42.log runs" rxlogctl --json save ru
@@ -63,11 +70,13 @@ check "" rxlogctl -- --j
 
 if [[ -n $arguments ]]; then
     # {"status", 0, 0, ...} rows of the command table; word == "--json", word == "--" (the end
-    # of the options) and word.rfind("--wait=", 0) for the options.
+    # of the options) and word.rfind("--wait=", 0) for the options, and each of ValueOptions
+    # (follow's options with a value) alone and with "=".
     commands=$(grep -oE '^ *\{"[a-z]+", [0-9]' "$arguments" | grep -oE '[a-z]+' | LC_ALL=C sort |
         paste -sd' ')
     options=$(grep -oE 'word( ==|\.rfind\() *"--[a-z=]*"' "$arguments" | grep -oE -- '--[a-z=]*' |
-        LC_ALL=C sort -u | paste -sd' ')
+        cat - <(grep -E 'ValueOptions\[\] = ' "$arguments" | grep -oE -- '--[a-z]+' |
+            sed 'p; s/$/=/') | LC_ALL=C sort -u | paste -sd' ')
     [[ -n $commands && -n $options ]] || {
         echo "FAILED: no commands or options found in $arguments"
         failures=$((failures + 1))

@@ -105,6 +105,17 @@ TEST_P(DistTest, ShippedDocumentsAreReadyToUse) {
     }
 }
 
+// Each Windows program as shipped imports nothing at start-up but the system's known DLLs and
+// carries its manifest (tests/app/windows_programs_test.sh says why).
+TEST_P(DistTest, WindowsProgramsImportKnownDllsAndCarryTheManifest) {
+    if (!GetParam().windows) GTEST_SKIP() << "a Windows archive's test";
+    std::string command = shellQuote(WINDOWS_PROGRAMS_CHECK) + " " + MINGW_OBJDUMP;
+    for (const char* program : {"rxlog.exe", "boardtool.exe", "rxlogctl.exe"})
+        command += " " + shellQuote(folder + "/" + program);
+    command += " >" + shellQuote(scratch + "/check.txt");
+    EXPECT_EQ(std::system(command.c_str()), 0) << readFile(scratch + "/check.txt");
+}
+
 TEST_P(DistTest, UnpackedToolStartsToTheMenuAndQuits) {
     std::string command;
     if (GetParam().windows) {

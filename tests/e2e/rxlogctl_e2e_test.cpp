@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"modeWithoutValue", "mode G", "", "", 2,
                     "rxlogctl: mode takes a mode byte in hexadecimal, not 'G'" + CtlUsage, false},
         FailureCase{"jsonWithReset", "reset --json", "", "", 2,
-                    "rxlogctl: --json goes with status and save only" + CtlUsage, false},
+                    "rxlogctl: --json goes with status, save and follow only" + CtlUsage, false},
         FailureCase{"badWait", "--wait=soon status", "", "", 2,
                     "rxlogctl: --wait= takes a number of seconds, not 'soon'" + CtlUsage, false},
         FailureCase{"cannotOpen", "status", "PCIACCESS_EMU_FAIL=open", "", 1,
@@ -229,6 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"libraryWithoutMUnmap", "status", "", "without_MUnmap", 1,
                     "InitPcieDllAccess failed - at least a function pointer is null\n", false},
         FailureCase{"saveOverADirectory", "save taken.log", "", "", 1,
+                    "{work/taken.log} not saved: {reason:Is a directory}\n", true},
+        FailureCase{"followIntoADirectory", "follow taken.log", "", "", 1,
                     "{work/taken.log} not saved: {reason:Is a directory}\n", true},
         FailureCase{"fullStandardOutput", "save - >/dev/full", "", "", 1,
                     "rxlogctl: standard output: {reason:No space left on device}\n", true}),
@@ -343,6 +345,154 @@ TEST_F(RxlogctlTest, ProgramsStartedTogetherNeverInterleave) {
         EXPECT_EQ(sessionsOneAfterAnother(trace(), fault), done) << wait;
         EXPECT_EQ(fault, "") << wait;
     }
+}
+
+// ---- follow: everything the logger receives, as it arrives -------------------------------
+
+// The emulated generator at full speed, without the trace's cost on every access.
+const std::string GeneratorLine = "PCIACCESS_EMU_SERIAL=generator PCIACCESS_EMU_TRACE=";
+
+// The JSON events, one a line; the bytes their loss events count before the data events
+// that start at byte `from` of the file or later (a loss before the first whole line leaves
+// no gap the file's lines can show).
+struct FollowEvents {
+    Lines lines;
+    int64_t lostAfter = 0;
+};
+
+class FollowTest : public RxlogctlTest, public ::testing::WithParamInterface<std::string> {
+  protected:
+    // The emulated logger reads out in the order of the test's parameter.
+    std::string order() { return GeneratorLine + " PCIACCESS_EMU_READOUT=" + GetParam(); }
+    // python3 reads the end event; the many others are read here, a field at a time.
+    FollowEvents events(const std::string& out, size_t from = 0) {
+        FollowEvents events{splitLines(out)};
+        int64_t lost = 0;
+        for (const std::string& line : events.lines) {
+            if (line.rfind("{\"event\":\"lost\"", 0) == 0) lost += field(line, "bytes");
+            if (line.rfind("{\"event\":\"data\"", 0) != 0) continue;
+            if (field(line, "offset") >= static_cast<int64_t>(from)) events.lostAfter += lost;
+            lost = 0;
+        }
+        return events;
+    }
+    static int64_t field(const std::string& line, const std::string& name) {
+        std::smatch number;
+        if (!std::regex_search(line, number, std::regex("\"" + name + "\":(\\d+)"))) return -1;
+        return std::stoll(number[1]);
+    }
+};
+
+// A capture after --reset is one unbroken stretch of the line, added after what the file held,
+// and the end event says nothing was lost.
+TEST_P(FollowTest, CapturesAnUnbrokenStretchOfTheLineAfterWhatTheFileHeld) {
+    writeFile(path("work/run.log"), "earlier run\n");
+    CtlRun run = runCtl("follow run.log --baud 115200 --reset --for 3 --json", order());
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string capture = readFile(path("work/run.log"));
+    ASSERT_EQ(capture.substr(0, 12), "earlier run\n") << "the file was cut short";
+    GeneratorStream stream = readGeneratorStream(capture);
+    EXPECT_EQ(stream.fault, "");
+    EXPECT_EQ(stream.missing, 0);
+    EXPECT_GT(stream.lines, 200u) << "3 s at 115200 baud are about 540 lines";
+    FollowEvents got = events(run.out);
+    ASSERT_GE(got.lines.size(), 2u);
+    EXPECT_EQ(readJson(got.lines.front(), "event offset"), "data\n12\n");
+    EXPECT_EQ(readJson(got.lines.back(), "event bytes lost"),
+              "end\n" + std::to_string(capture.size() - 12) + "\n0\n");
+    EXPECT_TRUE(std::regex_match(run.err,
+                                 std::regex("rxlogctl: " + std::to_string(capture.size() - 12) +
+                                            R"( bytes written, 0 bytes lost, 3\.\d{3} seconds\n)")))
+        << run.err;
+}
+
+// Every byte value arrives as the line carried it, under either read-out order: a file as the
+// line, read from its first byte (no --reset), written raw to standard output (a file here).
+TEST_P(FollowTest, EveryByteValueArrivesAsTheLineCarriedIt) {
+    std::string line;
+    for (int i = 0; i < 16384; ++i)
+        line += static_cast<char>((i * 73 + (i >> 8) * 29) & 0xFF);
+    writeFile(path("line.bin"), line);
+    CtlRun run =
+        runCtl("follow - --baud 115200 --for 2.5",
+               order() + " PCIACCESS_EMU_SERIAL=" + shellQuote(hostPath(path("line.bin"))));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.size(), line.size());
+    EXPECT_TRUE(run.out == line)
+        << "first difference at byte "
+        << std::mismatch(run.out.begin(), run.out.end(), line.begin(), line.end()).first -
+               run.out.begin();
+}
+
+// Polled too slowly for the rate, the logger overwrites bytes before they are read: follow
+// says how many each time, to the byte, goes on, and ends with status 3.
+TEST_P(FollowTest, ASlowPollCountsTheLossToTheByte) {
+    CtlRun run =
+        runCtl("follow run.log --baud 230400 --reset --interval 0.5 --for 3 --json", order());
+    EXPECT_EQ(run.status, 3) << run.err;
+    GeneratorStream stream = readGeneratorStream(readFile(path("work/run.log")));
+    EXPECT_EQ(stream.fault, "");
+    EXPECT_GT(stream.missing, 0);
+    FollowEvents got = events(run.out, stream.firstLineAt + 1);
+    EXPECT_EQ(got.lostAfter, stream.missing);
+    // The end event and line count every loss, those before the first whole line too.
+    int64_t lost = events(run.out).lostAfter;
+    ASSERT_FALSE(got.lines.empty());
+    EXPECT_EQ(readJson(got.lines.back(), "event lost"), "end\n" + std::to_string(lost) + "\n");
+    Lines err = splitLines(run.err);
+    ASSERT_FALSE(err.empty());
+    EXPECT_TRUE(
+        std::regex_search(err.back(), std::regex(" " + std::to_string(lost) + " bytes lost, ")))
+        << run.err;
+    EXPECT_TRUE(std::regex_match(
+        err.front(), std::regex(R"(rxlogctl: \d+ bytes lost at \d\d:\d\d:\d\d\.\d{3}: the )"
+                                R"(logger's 8192-byte buffer filled between two read-outs)")))
+        << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadOutOrders, FollowTest, ::testing::Values("oldest-first", "ring-order"),
+                         [](const auto& param) {
+                             return param.param == "ring-order" ? std::string("ringOrder")
+                                                                : std::string("oldestFirst");
+                         });
+
+// --timestamps: each line of the capture begins with the local date and time of the read-out
+// that brought its first byte; without the stamps the line's bytes are all there.
+TEST_F(RxlogctlTest, FollowStampsEachLine) {
+    CtlRun run =
+        runCtl("follow run.log --baud 57600 --reset --for 1.5 --timestamps", GeneratorLine);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string capture = readFile(path("work/run.log"));
+    const std::regex stamp(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d )");
+    std::string unstamped;
+    size_t lines = 0;
+    for (size_t start = 0; start < capture.size(); ++lines) {
+        size_t end = std::min(capture.find('\n', start), capture.size() - 1) + 1;
+        std::string line = capture.substr(start, end - start);
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(line, found, stamp, std::regex_constants::match_continuous))
+            << line;
+        unstamped += line.substr(found.length());
+        start = end;
+    }
+    EXPECT_GT(lines, 50u);
+    GeneratorStream stream = readGeneratorStream(unstamped);
+    EXPECT_EQ(stream.fault, "");
+    EXPECT_EQ(stream.missing, 0);
+    EXPECT_GE(stream.lines + 2, lines) << "only the first and the last line are cut";
+}
+
+// The board is held for the whole capture and given back as it was: the mode put back last.
+TEST_F(RxlogctlTest, FollowHoldsTheBoardAndPutsTheModeBack) {
+    CtlRun run = runCtl("follow run.log --for 1.5", "PCIACCESS_EMU_SERIAL=generator");
+    EXPECT_EQ(run.status, 0) << run.err;
+    Lines lines = ctlTrace();
+    std::string fault;
+    EXPECT_EQ(sessionsOneAfterAnother(lines, fault), 1);
+    EXPECT_EQ(fault, "");
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(Lines(lines.end() - 4, lines.end() - 2), (Lines{"W 1B351 3A", "W 1B350 00"}));
+    EXPECT_EQ(lines.back(), "CALL Close -> 0");
 }
 
 }  // namespace

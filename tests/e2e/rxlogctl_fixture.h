@@ -30,6 +30,46 @@ inline Lines splitLines(const std::string& text) {
     return lines;
 }
 
+// What a capture of the emulated board's generator holds. Its lines are numbered and 64 bytes
+// long, so each complete line tells where it stands in the line's stream: the bytes missing
+// between the first complete line and the last follow from the numbers against where the
+// lines stand in the capture, and a line standing before its place says bytes were doubled or
+// reordered.
+struct GeneratorStream {
+    size_t lines = 0;        // complete lines
+    int64_t missing = 0;     // bytes of the stream missing between the first line and the last
+    std::string fault;       // the first line out of its place
+    size_t firstLineAt = 0;  // where the first complete line starts in the capture
+};
+
+inline GeneratorStream readGeneratorStream(const std::string& capture) {
+    const std::string mark = " RX line ";
+    const std::string text = ": emulated board, generator source\r\n";
+    constexpr size_t Stamp = 12;  // "hh:mm:ss.mmm" before the mark
+    GeneratorStream stream;
+    int64_t firstShift = 0;
+    int64_t lastShift = 0;
+    for (size_t at = capture.find(mark); at != std::string::npos; at = capture.find(mark, at + 1)) {
+        size_t digits = at + mark.size();
+        if (at < Stamp || digits + 7 + text.size() > capture.size() ||
+            capture.compare(digits + 7, text.size(), text) != 0)
+            continue;
+        std::string number = capture.substr(digits, 7);
+        if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+        int64_t shift = 64 * std::stoll(number) - static_cast<int64_t>(at - Stamp);
+        if (stream.lines == 0) {
+            firstShift = shift;
+            stream.firstLineAt = at - Stamp;
+        }
+        if (stream.lines > 0 && shift < lastShift && stream.fault.empty())
+            stream.fault = "line " + number + " stands before its place";
+        lastShift = shift;
+        ++stream.lines;
+    }
+    stream.missing = lastShift - firstShift;
+    return stream;
+}
+
 class RxlogctlTest : public PlatformTest {
   protected:
     void SetUp() override {

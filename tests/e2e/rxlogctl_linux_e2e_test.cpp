@@ -199,4 +199,104 @@ TEST_F(RxlogctlTest, ARigScriptDrivesOneBoardKeptInAFile) {
     EXPECT_NE(log.find(": emulated board, generator source\r\n", 51), std::string::npos);
 }
 
+// ---- follow -----------------------------------------------------------------------------
+
+// follow takes FILE by save's rules: a FIFO is refused before anything is written, a link is
+// followed and the file it leads to gets the capture after what it held.
+TEST_F(RxlogctlTest, FollowRefusesAFifoAndAddsToTheFileALinkLeadsTo) {
+    ASSERT_EQ(mkfifo(path("work/pipe.log").c_str(), 0600), 0);
+    CtlRun run = runCtl("follow pipe.log --for 0");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, path("work/pipe.log") + " not saved: Not a regular file\n");
+    EXPECT_TRUE(fs::is_fifo(path("work/pipe.log")));
+
+    fs::create_directory(path("work/runs"));
+    writeFile(path("work/runs/run42.log"), "before\n");
+    fs::create_symlink("runs/run42.log", path("work/latest.log"));
+    run = runCtl("follow latest.log --for 1", "PCIACCESS_EMU_SERIAL=generator");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fs::read_symlink(path("work/latest.log")), "runs/run42.log");
+    std::string capture = readFile(path("work/runs/run42.log"));
+    EXPECT_EQ(capture.substr(0, 7), "before\n");
+    EXPECT_GT(capture.size(), 7u);
+}
+
+// Ctrl+C, kill and a hang-up in the middle of a capture end it cleanly: the poll under way
+// finished, every byte read in the file, the mode put back, the board closed, the end line
+// and event given, status 0. Ctrl+C comes as SIGINT, which a program started in the
+// background finds ignored: python3 puts back its default first.
+class FollowSignalTest : public RxlogctlTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FollowSignalTest, EndsTheCaptureCleanly) {
+    const std::string defaultInterrupt =
+        " python3 -c 'import os,signal,sys; signal.signal(signal.SIGINT, signal.SIG_DFL); "
+        "os.execv(sys.argv[1], sys.argv[1:])'";
+    auto following = std::async(std::launch::async, [&] {
+        return runCtl("follow run.log --baud 57600 --reset --json --for 60",
+                      "PCIACCESS_EMU_SERIAL=generator" + defaultInterrupt);
+    });
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (readFile(path("work/run.log")).size() < 3000 &&
+           std::chrono::steady_clock::now() < give_up)
+        usleep(20 * 1000);
+    int rxlogctl = std::stoi("0" + readFile(path("pid")));
+    ASSERT_GT(rxlogctl, 0);
+    ASSERT_EQ(kill(rxlogctl, GetParam()), 0);
+    CtlRun run = following.get();
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string capture = readFile(path("work/run.log"));
+    GeneratorStream stream = readGeneratorStream(capture);
+    EXPECT_EQ(stream.fault, "");
+    EXPECT_EQ(stream.missing, 0);
+    EXPECT_GT(stream.lines, 40u);
+    Lines events = splitLines(run.out);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(readJson(events.back(), "event bytes lost"),
+              "end\n" + std::to_string(capture.size()) + "\n0\n");
+    EXPECT_EQ(
+        run.err.rfind(
+            "rxlogctl: " + std::to_string(capture.size()) + " bytes written, 0 bytes lost, ", 0),
+        0u)
+        << run.err;
+    Lines lines = ctlTrace();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(Lines(lines.end() - 4, lines.end() - 2), (Lines{"W 1B351 3A", "W 1B350 00"}));
+    EXPECT_EQ(lines.back(), "CALL Close -> 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FollowSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& param) {
+                             return std::string(param.param == SIGINT    ? "interrupt"
+                                                : param.param == SIGTERM ? "terminate"
+                                                                         : "hangUp");
+                         });
+
+// A full disk (a file-size limit stands in for it) ends the capture: what was written stays,
+// an unbroken stretch of the line after what the file held, the reason is given, status 1.
+// The limit leaves room for the emulated board's memory (128 KiB, a file too).
+TEST_F(RxlogctlTest, AFullDiskEndsTheCaptureKeepingWhatWasWritten) {
+    const size_t held = 150000;
+    const size_t limit = 300 * 512;
+    writeFile(path("work/run.log"), std::string(held, '.'));
+    CtlRun run = runCtl("follow run.log --baud 115200 --reset --for 20",
+                        "PCIACCESS_EMU_SERIAL=generator PCIACCESS_EMU_TRACE= sh -c "
+                        "'ulimit -f 300 && exec \"$0\" \"$@\"'");
+    EXPECT_EQ(run.status, 1) << run.err;
+    std::string capture = readFile(path("work/run.log"));
+    ASSERT_EQ(capture.size(), limit);
+    GeneratorStream stream = readGeneratorStream(capture.substr(held));
+    EXPECT_EQ(stream.fault, "");
+    EXPECT_EQ(stream.missing, 0);
+    EXPECT_GT(stream.lines, 50u);
+    EXPECT_EQ(run.err.rfind("rxlogctl: " + path("work/run.log") +
+                                ": File too large: the capture ends here; what was written stays\n",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_NE(run.err.find("\nrxlogctl: " + std::to_string(limit - held) +
+                           " bytes written, 0 bytes lost"),
+              std::string::npos)
+        << run.err;
+}
+
 }  // namespace

@@ -130,4 +130,22 @@ TEST_F(WindowsBoardtoolTest, ADriveLetterOnThePathFieldGoesToThatDrivesRoot) {
     expectEndedAndGivenBack();
 }
 
+// A listed file whose name is a device's (con.img, which NTFS holds when made through \\?\)
+// is refused, not opened as the console: the load ends at once, keys stay keys, and the image
+// is not the file's.
+TEST_F(WindowsBoardtoolTest, AFileNamedAfterADeviceIsNotLoaded) {
+    writeImage(path("tool/con.img"), 0xAB, 0xCD);
+    session->sendText("L");
+    ASSERT_TRUE(session->waitForText("Files: *.img")) << session->text();
+    ASSERT_TRUE(session->waitUntil([&] { return fileEntry(1) == "con.img"; })) << session->text();
+    session->sendKeys({"Enter"});
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->text().find("Files: *.img") == std::string::npos &&
+               session->text().find(" <Q> Quit") != std::string::npos;
+    })) << session->text();
+    EXPECT_EQ(session->text().find("12AB/56CD"), std::string::npos) << session->text();
+    session->sendText("q");
+    expectEndedAndGivenBack();
+}
+
 }  // namespace

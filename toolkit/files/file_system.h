@@ -27,8 +27,8 @@ inline constexpr int AttrArchive = 32;
 // The character between a directory and a name: '/' on Linux, '\' on Windows.
 extern const char PathSeparator;
 
-// The directory that holds the running executable, without a separator at its end; empty
-// when the system does not say.
+// The directory that holds the running executable, without a separator at its end but for a
+// drive's root on Windows ("E:\"); empty when the system does not say.
 std::string ExecutableDirectory();
 
 // The root that a full directory path lies under: "/" on Linux (whatever the path, even an
@@ -40,6 +40,9 @@ std::string DriveRoot(char letter);
 // name as a full path: relative names are taken from the current directory. Empty when there
 // is none to take them from (it was removed).
 std::string FullPath(const std::string& name);
+// Windows back end alone: name as the system's file calls take it, past the classic path
+// limit too ("\\?\" and the full path when it is that long).
+std::wstring SystemFileName(const std::string& name);
 // name as the standard library's file streams and std::filesystem take it.
 std::filesystem::path SystemPath(const std::string& name);
 

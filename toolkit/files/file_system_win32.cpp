@@ -63,12 +63,45 @@ std::wstring everyEntryOf(const std::string& directory) {
     return WideText(separated ? directory + "*" : directory + "\\*");
 }
 
+// A name may lead to a device rather than a file on a disk: a reserved name (CON, NUL, COM1),
+// even with a folder and an extension before and after it ("con.img", which NTFS can hold and
+// the selector lists), or a pipe. Such a handle is refused before anything is read or written
+// (a console would wait for the user's keys and take them for the file's bytes), with an error
+// code of the file layer's own: Windows keeps bit 29 of an error code for the program's
+// ("System Error Codes" in Microsoft's documentation).
+constexpr DWORD NotAFileError = 0x20000000 | 1;
+
 FileHandle openFile(const std::string& name, DWORD access, DWORD share, DWORD disposition) {
-    return fileOf(CreateFileW(WideText(name).c_str(), access, share, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    HANDLE handle = CreateFileW(SystemFileName(name).c_str(), access, share, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        SetLastError(NotAFileError);
+        return NoFile;
+    }
+    return fileOf(handle);
 }
 
 }  // namespace
+
+// Windows' classic path limit (MAX_PATH, 260 characters with the end; 248 for a folder made)
+// holds for a program unless the PC has long paths turned on as well as the program's manifest
+// ("Maximum Path Length Limitation" in Microsoft's documentation). A full path written after
+// "\\?\" goes past it, up to the file system's own limit, but is taken as it is, not tidied:
+// so a name whose full path is that long (a short name in a deep folder too) goes as that
+// full path, and one that fits stays as typed.
+std::wstring SystemFileName(const std::string& name) {
+    constexpr size_t FolderLimit = MAX_PATH - 12;
+    std::wstring wide = WideText(name);
+    std::wstring full = sizedText([&](wchar_t* buffer, DWORD size) {
+        return GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
+    });
+    if (full.size() < FolderLimit || full.rfind(LR"(\\?\)", 0) == 0 ||
+        full.rfind(LR"(\\.\)", 0) == 0)
+        return wide;
+    if (full.rfind(LR"(\\)", 0) == 0) return LR"(\\?\UNC\)" + full.substr(2);
+    return LR"(\\?\)" + full;
+}
 
 std::string ExecutableDirectory() {
     std::wstring exe = sizedText([](wchar_t* buffer, DWORD size) {
@@ -76,7 +109,10 @@ std::string ExecutableDirectory() {
         return length == size ? 2 * size : length;  // cut short: ask for more
     });
     size_t separator = exe.rfind(L'\\');
-    return separator == std::wstring::npos ? std::string() : narrowPath(exe.substr(0, separator));
+    if (separator == std::wstring::npos) return {};
+    // A drive's root keeps its backslash: "E:" alone is whatever folder is current on E:.
+    bool driveRoot = separator == 2 && exe[1] == L':';
+    return narrowPath(exe.substr(0, driveRoot ? separator + 1 : separator));
 }
 
 // Up to and with the first backslash; a network path ("\\server\share") has it among its
@@ -90,12 +126,18 @@ std::string DriveRoot(char letter) {
     return std::string(1, letter) + ":\\";
 }
 
+// A name Windows takes for a device (CON, NUL.txt, COM1) has the device's own path as its full
+// path ("\\.\NUL"), which says nothing of what was typed: such a name stays as it is. A name
+// of blanks alone has no full path, and the system sets no error for it.
 std::string FullPath(const std::string& name) {
     std::wstring wideName = WideText(name);
+    SetLastError(ERROR_SUCCESS);
     std::wstring full = sizedText([&](wchar_t* buffer, DWORD size) {
         return GetFullPathNameW(wideName.c_str(), size, buffer, nullptr);
     });
-    return full.empty() ? std::string() : narrowPath(full);
+    if (full.empty() && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_NAME);
+    if (full.empty()) return {};
+    return full.rfind(LR"(\\.\)", 0) == 0 ? name : narrowPath(full);
 }
 
 std::filesystem::path SystemPath(const std::string& name) {
@@ -112,7 +154,7 @@ bool ChangeDirectory(const std::string& path) {
 }
 
 bool MakeDirectory(const std::string& path) {
-    return CreateDirectoryW(WideText(path).c_str(), nullptr) != 0;
+    return CreateDirectoryW(SystemFileName(path).c_str(), nullptr) != 0;
 }
 
 void ForEachDirEntry(const std::string& directory, const DirNameFilter& wanted,
@@ -193,18 +235,27 @@ bool CloseFile(FileHandle file) {
 }
 
 bool PutFileInPlace(const std::string& from, const std::string& to) {
-    return MoveFileExW(WideText(from).c_str(), WideText(to).c_str(),
+    return MoveFileExW(SystemFileName(from).c_str(), SystemFileName(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool RemoveFile(const std::string& name) {
-    return DeleteFileW(WideText(name).c_str()) != 0;
+    return DeleteFileW(SystemFileName(name).c_str()) != 0;
 }
 
+// The system's random source is in bcrypt.dll, which is no known library: imported at
+// start-up, Windows would look for it in the program's folder first. It is loaded from the
+// system folder alone, when first needed.
 bool SystemRandomBytes(void* data, size_t size) {
-    NTSTATUS status = BCryptGenRandom(nullptr, static_cast<PUCHAR>(data), static_cast<ULONG>(size),
-                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-    if (status == 0) return true;
+    using GenRandom = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE, PUCHAR, ULONG, ULONG);
+    static const GenRandom genRandom = [] {
+        HMODULE library = LoadLibraryExW(L"bcrypt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        FARPROC entry = library ? GetProcAddress(library, "BCryptGenRandom") : nullptr;
+        return reinterpret_cast<GenRandom>(reinterpret_cast<void (*)()>(entry));
+    }();
+    if (genRandom && genRandom(nullptr, static_cast<PUCHAR>(data), static_cast<ULONG>(size),
+                               BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0)
+        return true;
     SetLastError(ERROR_GEN_FAILURE);
     return false;
 }
@@ -214,9 +265,14 @@ int LastFileError() {
 }
 
 std::string FileErrorText(int error) {
+    if (static_cast<DWORD>(error) == NotAFileError) return "Not a regular file.";
     std::string bytes;
-    NarrowText(Utf8ToWide(SystemErrorText(error)), bytes);
-    return bytes;
+    if (NarrowText(Utf8ToWide(SystemErrorText(error)), bytes)) return bytes;
+    // A reason in a script code page 437 lacks (Cyrillic, Greek, Chinese) would be question
+    // marks: the system's English text says it instead.
+    std::string english;
+    NarrowText(Utf8ToWide(EnglishSystemErrorText(error)), english);
+    return english.empty() ? bytes : english;
 }
 
 void FileSizeLimitFailsWrites() {}

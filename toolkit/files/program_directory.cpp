@@ -26,6 +26,13 @@ const std::string& ProgramDirectory() {
     return programDirectory();
 }
 
+// A drive's root ends in its separator already.
+std::string ProgramFilePath(const std::string& name) {
+    const std::string& directory = ProgramDirectory();
+    if (directory.empty()) return name;
+    return directory.back() == PathSeparator ? directory + name : directory + PathSeparator + name;
+}
+
 void SetProgramDirectory(const std::string& directory) {
     programDirectory() = directory;
 }

@@ -5,6 +5,8 @@
 
 // Found from the system (ExecutableDirectory) the first time it is asked for.
 const std::string& ProgramDirectory();
+// The file of this name in that directory (the name alone when the directory is not known).
+std::string ProgramFilePath(const std::string& name);
 // Points the tool at another directory (tests keep their files apart this way).
 void SetProgramDirectory(const std::string& directory);
 // The working directory the program was started from (empty when the system could not say),

@@ -20,11 +20,23 @@ std::wstring shortPathOf(const std::wstring& path) {
     }
 }
 
+// The path by its short name; for a file not made yet, its folder's short name and the new
+// name, which has to be spelt as it is.
+std::wstring shortOrNewPath(const std::wstring& path) {
+    std::wstring shortPath = shortPathOf(path);
+    size_t separator = path.find_last_of(L"\\/");
+    if (!shortPath.empty() || separator == std::wstring::npos) return shortPath;
+    std::wstring folder = shortPathOf(path.substr(0, separator + 1));
+    if (folder.empty()) return folder;
+    if (folder.back() != L'\\' && folder.back() != L'/') folder += path[separator];
+    return folder + path.substr(separator + 1);
+}
+
 }  // namespace
 
 bool NarrowPath(const std::wstring& path, std::string& bytes) {
     if (NarrowText(path, bytes)) return true;
-    std::wstring shortPath = shortPathOf(path);
+    std::wstring shortPath = shortOrNewPath(path);
     std::string shortBytes;
     if (shortPath.empty() || !NarrowText(shortPath, shortBytes)) return false;
     bytes = shortBytes;

@@ -6,3 +6,6 @@
 #include <string>
 
 std::string SystemErrorText(int error);
+// Windows back end alone: the system's text in US English, for a console whose code page
+// cannot spell the text in the user's language; empty when the system has no English text.
+std::string EnglishSystemErrorText(int error);

@@ -141,8 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"resetWithArgument", {"reset", "1"}, "reset takes no argument"},
         Refused{"saveWithTwo", {"save", "a", "b"}, "save takes at most one FILE"},
         Refused{"saveEmptyName", {"save", ""}, "save FILE cannot be an empty name"},
-        Refused{
-            "jsonWithBaud", {"--json", "baud", "9600"}, "--json goes with status and save only"},
+        Refused{"jsonWithBaud",
+                {"--json", "baud", "9600"},
+                "--json goes with status, save and follow only"},
         Refused{"jsonWithStandardOutput",
                 {"save", "-", "--json"},
                 "--json cannot go with save - (the log takes standard output)"},
@@ -154,10 +155,67 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"waitHexadecimal",
                 {"--wait=0x10", "status"},
                 "--wait= takes a number of seconds, not '0x10'"},
+        Refused{"followWithoutFile", {"follow"}, "follow takes one FILE, or - for standard output"},
+        Refused{"followEmptyName", {"follow", ""}, "follow FILE cannot be an empty name"},
+        Refused{"followJsonToStandardOutput",
+                {"follow", "-", "--json"},
+                "--json cannot go with follow - (the log takes standard output)"},
+        Refused{"followOptionElsewhere",
+                {"save", "--reset"},
+                "--baud, --reset, --for, --interval, --readout and --timestamps go with follow "
+                "only"},
+        // --baud refuses what the baud command refuses.
+        Refused{"followBaudWord",
+                {"follow", "a", "--baud", "abc"},
+                "--baud takes a baud rate, not 'abc'"},
+        Refused{"followBaudZero", {"follow", "a", "--baud=0"}, "--baud takes a baud rate, not '0'"},
+        Refused{"followBaudMissing", {"follow", "a", "--baud"}, "--baud needs a value"},
+        Refused{"followBaudBeyond16Bits",
+                {"follow", "a", "--baud=1200"},
+                "--baud rate '1200' is out of the logger's range: its divisor 104167 is not 1 to "
+                "65535"},
+        Refused{"followForWord",
+                {"follow", "a", "--for", "soon"},
+                "--for takes a number of seconds, not 'soon'"},
+        Refused{"followIntervalZero",
+                {"follow", "a", "--interval=0"},
+                "--interval takes a number of seconds above 0, not '0'"},
+        Refused{"followReadOutUnknown",
+                {"follow", "a", "--readout", "newest-first"},
+                "--readout takes oldest-first or ring-order, not 'newest-first'"},
         Refused{"waitTwoPoints",
                 {"--wait=1.2.3", "status"},
                 "--wait= takes a number of seconds, not '1.2.3'"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// follow's options take their value as the next word or after "=", before or after FILE.
+TEST(FollowCommandLineTest, GivesTheOptionsTheirValues) {
+    CtlRequest request;
+    std::string problem;
+    ASSERT_TRUE(
+        ParseCtlArguments({"--baud", "115200", "follow", "run.log", "--reset", "--for=60",
+                           "--interval", "0.25", "--readout=ring-order", "--timestamps", "--json"},
+                          request, problem))
+        << problem;
+    EXPECT_EQ(request.command, "follow");
+    EXPECT_EQ(request.operands, Words{"run.log"});
+    EXPECT_EQ(request.baud, "115200");
+    EXPECT_TRUE(request.reset);
+    EXPECT_EQ(request.forMs, 60000);
+    EXPECT_EQ(request.intervalMs, 250);
+    EXPECT_EQ(request.readOut, "ring-order");
+    EXPECT_TRUE(request.timestamps);
+    EXPECT_TRUE(request.json);
+
+    ASSERT_TRUE(ParseCtlArguments({"follow", "-"}, request, problem)) << problem;
+    EXPECT_EQ(request.operands, Words{"-"});
+    EXPECT_EQ(request.baud, "");
+    EXPECT_FALSE(request.reset);
+    EXPECT_EQ(request.forMs, -1) << "until interrupted";
+    EXPECT_EQ(request.intervalMs, 0) << "adaptive";
+    EXPECT_EQ(request.readOut, "");
+    EXPECT_FALSE(request.timestamps);
+}
 
 TEST(HelpAndVersionTest, NeedNoCommandAndWinOverErrors) {
     CtlRequest request;
@@ -171,9 +229,26 @@ TEST(HelpAndVersionTest, NeedNoCommandAndWinOverErrors) {
 
 TEST(HelpAndVersionTest, HelpNamesEveryCommandAndOptionWithinEightyColumns) {
     std::string help = CtlHelpText();
-    for (const char* word :
-         {"status", "baud TEXT", "mode TEXT", "copy", "reset", "save [FILE]", "save -", "--json",
-          "--wait[=SECONDS]", "--help", "--version", "Exit status: 0"})
+    for (const char* word : {"status",
+                             "baud TEXT",
+                             "mode TEXT",
+                             "copy",
+                             "reset",
+                             "save [FILE]",
+                             "save -",
+                             "--json",
+                             "--wait[=SECONDS]",
+                             "--help",
+                             "--version",
+                             "Exit status: 0",
+                             "follow FILE",
+                             "--baud RATE",
+                             "--reset",
+                             "--for SECONDS",
+                             "--interval SECONDS",
+                             "--readout ORDER",
+                             "--timestamps",
+                             "3 follow ended and bytes were lost"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     size_t start = 0;
     for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)

@@ -117,6 +117,26 @@ TEST_F(RxLoggerTest, WrappedRingReadsFromOldestToNewestWithTheWrapFlag) {
     EXPECT_EQ(readOut(), line.substr(10000 - RxRingSize)) << "reads go round the ring again";
 }
 
+// In ring order a read-out starts at the ring's first cell: before the wrap as oldest first,
+// after it the cell count mod 8192 holds the oldest byte.
+TEST_F(RxLoggerTest, RingOrderReadsFromTheRingsFirstCell) {
+    std::string line = patternBytes(10000);
+    listen(line);
+    rxLoggerReadOutInRingOrder(true);
+    setDivisor(136);
+    pass(300, 136);
+    EXPECT_EQ(copyAndReadCount(), 300);
+    EXPECT_EQ(readOut(), line.substr(0, 300) + std::string(RxRingSize - 300, '\0'));
+    pass(10000 - 300, 136);
+    EXPECT_EQ(copyAndReadCount(), 0x8000 | 10000);
+    std::string ring = line.substr(RxRingSize, 10000 - RxRingSize) +
+                       line.substr(10000 - RxRingSize, 2 * RxRingSize - 10000);
+    EXPECT_EQ(readOut(), ring);
+    rxLoggerReadOutInRingOrder(false);
+    EXPECT_EQ(copyAndReadCount(), 0x8000 | 10000);
+    EXPECT_EQ(readOut(), line.substr(10000 - RxRingSize));
+}
+
 TEST_F(RxLoggerTest, WriteCounterCountsModulo32768) {
     listen(patternBytes(40000));
     setDivisor(1);

@@ -1,0 +1,3 @@
+#include "toolkit/files/program_start.h"
+
+void GuardProgramStart() {}
