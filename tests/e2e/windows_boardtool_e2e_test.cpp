@@ -131,14 +131,17 @@ TEST_F(WindowsBoardtoolTest, ADriveLetterOnThePathFieldGoesToThatDrivesRoot) {
 }
 
 // A listed file whose name is a device's (con.img, which NTFS holds when made through \\?\)
-// is refused, not opened as the console: the load ends at once, keys stay keys, and the image
-// is not the file's.
+// is refused, not opened as the console: the load ends at once with the reason on row 24, keys
+// stay keys, and the image is not the file's.
 TEST_F(WindowsBoardtoolTest, AFileNamedAfterADeviceIsNotLoaded) {
     writeImage(path("tool/con.img"), 0xAB, 0xCD);
     session->sendText("L");
     ASSERT_TRUE(session->waitForText("Files: *.img")) << session->text();
     ASSERT_TRUE(session->waitUntil([&] { return fileEntry(1) == "con.img"; })) << session->text();
     session->sendKeys({"Enter"});
+    ASSERT_TRUE(session->waitForLine(24, "  con.img not loaded: Not a regular file."))
+        << session->text();
+    session->sendText("x");
     ASSERT_TRUE(session->waitUntil([&] {
         return session->text().find("Files: *.img") == std::string::npos &&
                session->text().find(" <Q> Quit") != std::string::npos;
