@@ -140,17 +140,16 @@ std::string FollowSaveFile(const std::string& named, std::string& file) {
 
 // FILE_APPEND_DATA alone: every write goes to the end of the file, wherever it is by then.
 FileHandle OpenFileForAdding(const std::string& file, int64_t& size, std::string& reason) {
-    HANDLE handle = CreateFileW(WideText(file).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(SystemFileName(file).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         reason = FileErrorText(static_cast<int>(GetLastError()));
         return NoFile;
     }
     LARGE_INTEGER held{};
-    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &held)) {
-        reason = GetFileType(handle) != FILE_TYPE_DISK
-                     ? "Not a regular file."
-                     : FileErrorText(static_cast<int>(GetLastError()));
+    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+    if (!disk || !GetFileSizeEx(handle, &held)) {
+        reason = disk ? FileErrorText(static_cast<int>(GetLastError())) : "Not a regular file.";
         CloseHandle(handle);
         return NoFile;
     }
