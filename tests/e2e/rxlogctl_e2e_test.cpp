@@ -349,61 +349,16 @@ TEST_F(RxlogctlTest, ProgramsStartedTogetherNeverInterleave) {
 
 // ---- follow: everything the logger receives, as it arrives -------------------------------
 
-// The emulated generator at full speed, without the trace's cost on every access.
-const std::string GeneratorLine = "PCIACCESS_EMU_SERIAL=generator PCIACCESS_EMU_TRACE=";
-
-// The JSON events, one a line; the bytes their loss events count before the data events
-// that start at byte `from` of the file or later (a loss before the first whole line leaves
-// no gap the file's lines can show).
-struct FollowEvents {
-    Lines lines;
-    int64_t lostAfter = 0;
-};
-
 class FollowTest : public RxlogctlTest, public ::testing::WithParamInterface<std::string> {
   protected:
     // The emulated logger reads out in the order of the test's parameter.
     std::string order() { return GeneratorLine + " PCIACCESS_EMU_READOUT=" + GetParam(); }
-    // python3 reads the end event; the many others are read here, a field at a time.
-    FollowEvents events(const std::string& out, size_t from = 0) {
-        FollowEvents events{splitLines(out)};
-        int64_t lost = 0;
-        for (const std::string& line : events.lines) {
-            if (line.rfind("{\"event\":\"lost\"", 0) == 0) lost += field(line, "bytes");
-            if (line.rfind("{\"event\":\"data\"", 0) != 0) continue;
-            if (field(line, "offset") >= static_cast<int64_t>(from)) events.lostAfter += lost;
-            lost = 0;
-        }
-        return events;
-    }
-    static int64_t field(const std::string& line, const std::string& name) {
-        std::smatch number;
-        if (!std::regex_search(line, number, std::regex("\"" + name + "\":(\\d+)"))) return -1;
-        return std::stoll(number[1]);
-    }
 };
 
 // A capture after --reset is one unbroken stretch of the line, added after what the file held,
 // and the end event says nothing was lost.
 TEST_P(FollowTest, CapturesAnUnbrokenStretchOfTheLineAfterWhatTheFileHeld) {
-    writeFile(path("work/run.log"), "earlier run\n");
-    CtlRun run = runCtl("follow run.log --baud 115200 --reset --for 3 --json", order());
-    EXPECT_EQ(run.status, 0) << run.err;
-    std::string capture = readFile(path("work/run.log"));
-    ASSERT_EQ(capture.substr(0, 12), "earlier run\n") << "the file was cut short";
-    GeneratorStream stream = readGeneratorStream(capture);
-    EXPECT_EQ(stream.fault, "");
-    EXPECT_EQ(stream.missing, 0);
-    EXPECT_GT(stream.lines, 200u) << "3 s at 115200 baud are about 540 lines";
-    FollowEvents got = events(run.out);
-    ASSERT_GE(got.lines.size(), 2u);
-    EXPECT_EQ(readJson(got.lines.front(), "event offset"), "data\n12\n");
-    EXPECT_EQ(readJson(got.lines.back(), "event bytes lost"),
-              "end\n" + std::to_string(capture.size() - 12) + "\n0\n");
-    EXPECT_TRUE(std::regex_match(run.err,
-                                 std::regex("rxlogctl: " + std::to_string(capture.size() - 12) +
-                                            R"( bytes written, 0 bytes lost, 3\.\d{3} seconds\n)")))
-        << run.err;
+    expectUnbrokenCapture(3, order());
 }
 
 // Every byte value arrives as the line carried it, under either read-out order: a file as the
@@ -425,18 +380,26 @@ TEST_P(FollowTest, EveryByteValueArrivesAsTheLineCarriedIt) {
 }
 
 // Polled too slowly for the rate, the logger overwrites bytes before they are read: follow
-// says how many each time, to the byte, goes on, and ends with status 3.
+// says how many each time, to the byte, goes on, and ends with status 3. A poll every 0.5 s at
+// 230400 baud leaves about 13000 bytes between read-outs. The counter's 15 bits wrap after
+// 32768 bytes (1.4 s here, 0.36 s at 921600 baud), and a read-out held up past that by a busy
+// machine loses a count no reader of this logger can see; this rate leaves the test room. The
+// order is given, as the board's is known: while follow tells it from the data, the bytes of
+// read-outs that each lost some wait, and then come in one data event, their gaps inside it.
 TEST_P(FollowTest, ASlowPollCountsTheLossToTheByte) {
-    CtlRun run =
-        runCtl("follow run.log --baud 230400 --reset --interval 0.5 --for 3 --json", order());
+    CtlRun run = runCtl(
+        "follow run.log --baud 230400 --reset --interval 0.5 --for 3 --json "
+        "--readout=" +
+            GetParam(),
+        order());
     EXPECT_EQ(run.status, 3) << run.err;
     GeneratorStream stream = readGeneratorStream(readFile(path("work/run.log")));
     EXPECT_EQ(stream.fault, "");
     EXPECT_GT(stream.missing, 0);
-    FollowEvents got = events(run.out, stream.firstLineAt + 1);
+    FollowEvents got = followEvents(run.out, stream.firstLineAt + 1);
     EXPECT_EQ(got.lostAfter, stream.missing);
     // The end event and line count every loss, those before the first whole line too.
-    int64_t lost = events(run.out).lostAfter;
+    int64_t lost = followEvents(run.out).lostAfter;
     ASSERT_FALSE(got.lines.empty());
     EXPECT_EQ(readJson(got.lines.back(), "event lost"), "end\n" + std::to_string(lost) + "\n");
     Lines err = splitLines(run.err);

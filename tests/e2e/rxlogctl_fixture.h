@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -70,6 +71,17 @@ inline GeneratorStream readGeneratorStream(const std::string& capture) {
     return stream;
 }
 
+// The emulated generator at full speed, without the trace's cost on every access.
+const std::string GeneratorLine = "PCIACCESS_EMU_SERIAL=generator PCIACCESS_EMU_TRACE=";
+
+// follow's JSON events, one a line; the bytes their loss events count before the data events
+// that start at byte `from` of the file or later (a loss before the first whole line leaves
+// no gap the file's lines can show).
+struct FollowEvents {
+    Lines lines;
+    int64_t lostAfter = 0;
+};
+
 class RxlogctlTest : public PlatformTest {
   protected:
     void SetUp() override {
@@ -117,6 +129,51 @@ class RxlogctlTest : public PlatformTest {
     // A file below the work directory named relative to it, as the tools spell it.
     std::string inWork(const std::string& relative) {
         return hostPath(path("work/" + relative)).substr(hostPath(path("work/")).size());
+    }
+
+    // python3 reads follow's end event; the many others are read here, a field at a time.
+    static FollowEvents followEvents(const std::string& out, size_t from = 0) {
+        FollowEvents events{splitLines(out)};
+        int64_t lost = 0;
+        for (const std::string& line : events.lines) {
+            if (line.rfind("{\"event\":\"lost\"", 0) == 0) lost += eventField(line, "bytes");
+            if (line.rfind("{\"event\":\"data\"", 0) != 0) continue;
+            if (eventField(line, "offset") >= static_cast<int64_t>(from)) events.lostAfter += lost;
+            lost = 0;
+        }
+        return events;
+    }
+    static int64_t eventField(const std::string& line, const std::string& name) {
+        std::smatch number;
+        if (!std::regex_search(line, number, std::regex("\"" + name + "\":(\\d+)"))) return -1;
+        return std::stoll(number[1]);
+    }
+
+    // follow --reset for `seconds` at 115200 baud into a file that held an earlier run: the
+    // capture, added after the earlier run, is one unbroken stretch of the line (no byte lost,
+    // doubled or reordered), and the end event and line say nothing was lost.
+    void expectUnbrokenCapture(int seconds, const std::string& environment) {
+        writeFile(path("work/run.log"), "earlier run\n");
+        CtlRun run =
+            runCtl("follow run.log --baud 115200 --reset --json --for " + std::to_string(seconds),
+                   environment);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::string capture = readFile(path("work/run.log"));
+        ASSERT_EQ(capture.substr(0, 12), "earlier run\n") << "the file was cut short";
+        GeneratorStream stream = readGeneratorStream(capture);
+        EXPECT_EQ(stream.fault, "");
+        EXPECT_EQ(stream.missing, 0);
+        // 11520 bytes a second in lines of 64 bytes: 180 lines a second, a few missed at the ends.
+        EXPECT_GT(stream.lines, 150u * static_cast<size_t>(seconds));
+        FollowEvents got = followEvents(run.out);
+        ASSERT_GE(got.lines.size(), 2u);
+        EXPECT_EQ(readJson(got.lines.front(), "event offset"), "data\n12\n");
+        std::string written = std::to_string(capture.size() - 12);
+        EXPECT_EQ(readJson(got.lines.back(), "event bytes lost"), "end\n" + written + "\n0\n");
+        EXPECT_TRUE(std::regex_match(
+            run.err, std::regex("rxlogctl: " + written + " bytes written, 0 bytes lost, " +
+                                std::to_string(seconds) + R"(\.\d{3} seconds\n)")))
+            << run.err;
     }
 
     std::string lockPath() { return hostPath(directory + "/rxlog-board-1172-5680.lock"); }
