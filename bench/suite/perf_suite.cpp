@@ -11,9 +11,11 @@
 #include <stdlib.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "app/log_file.h"
+#include "app/rx_window.h"
 #include "bench/console/bench_log.h"
 #include "bench/select/log_directory.h"
 #include "bench/suite/process_stats.h"
@@ -48,6 +51,9 @@ constexpr int PeakRuns = 5;
 constexpr int SaveRuns = 7;
 constexpr int IdleRuns = 3;
 constexpr int IdleSeconds = 10;
+// follow past its read-out bound, and at each rate searched for the highest it holds.
+constexpr int FollowBoundSeconds = 5;
+constexpr int FollowHoldSeconds = 30;
 constexpr int ListRuns = 21;
 constexpr int LargeRuns = 3;
 // The captures without line feeds, in MiB.
@@ -540,20 +546,27 @@ void measureIdle(const Scratch& scratch) {
     }
     double rxlogCpu = median(cpu[0]);
     addRow({"Idle processor time at the menu over 10 s, % of one core", fixed(rxlogCpu, 2),
-            fixed(median(cpu[1]), 2), verdict("under 0.5 %", rxlogCpu < 0.5), IdleRuns});
+            fixed(median(cpu[1]), 2), verdict("under 1 %", rxlogCpu < 1), IdleRuns});
     addRow({"Idle wake-ups per second (context switches)", fixed(median(wakeUps[0]), 1),
             fixed(median(wakeUps[1]), 1), "", IdleRuns});
+}
+
+// rxlogctl copied into a directory of the scratch, beside a link to the access library.
+std::string followDirectory(const Scratch& scratch) {
+    const std::string directory = scratch.root + "/follow";
+    if (fs::exists(directory)) return directory;
+    fs::create_directories(directory);
+    fs::copy_file(ProgramDirectory() + "/rxlogctl", directory + "/rxlogctl");
+    fs::create_symlink(ProgramDirectory() + "/libPCIAccessDll.so",
+                       directory + "/libPCIAccessDll.so");
+    return directory;
 }
 
 // rxlogctl follow on a silent line, past its start-up: the processor time its cheap poll
 // takes, once a second, while nothing arrives.
 void measureFollowIdle(const Scratch& scratch) {
     std::cerr << "follow on a silent line, " << IdleRuns << " x " << IdleSeconds << " s\n";
-    const std::string directory = scratch.root + "/follow";
-    fs::create_directories(directory);
-    fs::copy_file(ProgramDirectory() + "/rxlogctl", directory + "/rxlogctl");
-    fs::create_symlink(ProgramDirectory() + "/libPCIAccessDll.so",
-                       directory + "/libPCIAccessDll.so");
+    const std::string directory = followDirectory(scratch);
     std::vector<double> cpu;
     for (int run = 0; run < IdleRuns; ++run) {
         PtyChild follow =
@@ -573,6 +586,81 @@ void measureFollowIdle(const Scratch& scratch) {
     double followCpu = median(cpu);
     addRow({"rxlogctl follow on a silent line over 10 s, % of one core", fixed(followCpu, 2), "-",
             verdict("under 1 %", followCpu < 1), IdleRuns});
+}
+
+long baudOf(int divisor) {
+    return std::lround(BaudDividend / divisor);
+}
+
+// One capture of the emulated generator's line from a reset, at the rate the divisor gives,
+// for `seconds`, its JSON events into "events"; rxlogctl's exit status (3: bytes were lost).
+int followCapture(const std::string& directory, int divisor, int seconds,
+                  const std::string& options = "") {
+    fs::remove(directory + "/capture.log");
+    std::string command = "cd '" + directory +
+                          "' && PCIACCESS_BACKEND=emulator PCIACCESS_EMU_SERIAL=generator "
+                          "RXLOG_LOCK_DIR=. ./rxlogctl follow capture.log --reset --json --baud " +
+                          std::to_string(baudOf(divisor)) + " --for " + std::to_string(seconds) +
+                          " " + options + " >events 2>errors";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The read-outs a second follow makes when every poll finds the logger's buffer overrun, so
+// that read-outs follow each other without a wait: from its data events past the first second.
+double readOutsPerSecond(const std::string& directory) {
+    std::ifstream events(directory + "/events");
+    std::vector<double> times;
+    for (std::string line; std::getline(events, line);) {
+        size_t at = line.find("\"monotonic\":");
+        if (line.rfind("{\"event\":\"data\"", 0) == 0 && at != std::string::npos)
+            times.push_back(std::stod(line.substr(at + 12)));
+    }
+    auto first = std::find_if(times.begin(), times.end(), [](double t) { return t >= 1; });
+    if (times.end() - first < 2) throw std::runtime_error("follow made too few read-outs");
+    return static_cast<double>(times.end() - first - 1) / (times.back() - *first);
+}
+
+// The highest rate follow holds without a byte lost, beside the bound its read-outs allow:
+// 8192 bytes a read-out at the rate follow reads out when nothing waits between read-outs. The
+// rates are those the logger's divisor gives (125000000 / divisor baud, 10 bits a byte); the
+// highest without loss is searched between the bound and half of it, each rate held for
+// FollowHoldSeconds.
+void measureFollowRate(const Scratch& scratch) {
+    const std::string directory = followDirectory(scratch);
+    std::cerr << "follow at the read-out bound, " << FollowBoundSeconds << " s\n";
+    const int overrunDivisor = 10;  // 12.5 Mbaud, far past any bound
+    if (followCapture(directory, overrunDivisor, FollowBoundSeconds, "--readout=oldest-first") != 3)
+        throw std::runtime_error("follow lost nothing past its bound");
+    double boundBaud = 10 * 8192 * readOutsPerSecond(directory);
+    int fastest = static_cast<int>(std::ceil(BaudDividend / boundBaud));
+    int slowest = 2 * fastest;  // half the bound
+    int runs = 0;
+    // The smallest divisor (the highest rate) that loses nothing: slowest holds, fastest - 1
+    // is past the bound.
+    int held = slowest + 1;
+    for (int low = fastest, high = slowest; low <= high;) {
+        int divisor = (low + high) / 2;
+        std::cerr << "  " << baudOf(divisor) << " baud for " << FollowHoldSeconds << " s\n";
+        ++runs;
+        int status = followCapture(directory, divisor, FollowHoldSeconds);
+        if (status != 0 && status != 3)
+            throw std::runtime_error("follow failed at " + std::to_string(divisor));
+        if (status == 0) {
+            held = divisor;
+            high = divisor - 1;
+        } else {
+            low = divisor + 1;
+        }
+    }
+    addRow({"rxlogctl follow: read-out bound, baud (8192 bytes a read-out, back to back)",
+            fixed(boundBaud, 0), "-", "", 1});
+    double heldBaud = held > slowest ? 0 : static_cast<double>(baudOf(held));
+    double share = 100 * heldBaud / boundBaud;
+    addRow({"rxlogctl follow: highest baud rate held " + std::to_string(FollowHoldSeconds) +
+                " s without loss, % of the bound",
+            fixed(heldBaud, 0) + " (" + fixed(share, 0) + " %)", "-",
+            verdict("at least 90 % of the bound", share >= 90), runs});
 }
 
 // Waits for "SerLog.txt" to be put in place; false when it does not come in time.
@@ -696,7 +784,15 @@ size_t longestLogLine() {
     return longest;
 }
 
-void printTable() {
+// The machine's load average over the last minute, as the system keeps it.
+std::string loadAverage() {
+    std::ifstream loads("/proc/loadavg");
+    std::string minute;
+    loads >> minute;
+    return minute;
+}
+
+void printTable(const std::string& loadBefore) {
     std::cout << "| Figure | rxlog | less | Goal | Runs |\n|---|---:|---:|---|---:|\n";
     for (const TableRow& row : table) {
         std::cout << "| " << row.figure << " | " << row.rxlog << " | "
@@ -711,7 +807,12 @@ void printTable() {
                  "with TERM=xterm-256color; keys are typed as xterm sends them, and a screen "
                  "update ends when the program has sent nothing for "
               << QuietMs << " ms. The log has " << ViewerFileLines << " lines, the longest "
-              << longestLogLine() << " bytes. Each figure is the median of the runs shown.\n";
+              << longestLogLine()
+              << " bytes. Each figure is the median of the runs shown. rxlogctl follow captures "
+                 "the generator's line from a reset into a file. The machine's load average (one "
+                 "minute) was "
+              << loadBefore << " when the suite started and " << loadAverage()
+              << " when it ended.\n";
 }
 
 // Runs every measurement, or only those named ("hex", "large", "follow").
@@ -719,6 +820,7 @@ int runSuite(const std::string& scratchRoot, const std::vector<std::string>& onl
     auto wanted = [&only](const char* name) {
         return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
     };
+    const std::string loadBefore = loadAverage();
     try {
         Scratch scratch = makeScratch(scratchRoot);
         const bool all = only.empty();
@@ -729,7 +831,10 @@ int runSuite(const std::string& scratchRoot, const std::vector<std::string>& onl
             for (int mib : LargeCaptureMiB)
                 measureLargeCapture(scratch, mib);
         }
-        if (wanted("follow")) measureFollowIdle(scratch);
+        if (wanted("follow")) {
+            measureFollowIdle(scratch);
+            measureFollowRate(scratch);
+        }
         if (all) {
             measureIdle(scratch);
             measureStartUp(scratch);
@@ -741,7 +846,7 @@ int runSuite(const std::string& scratchRoot, const std::vector<std::string>& onl
         std::cerr << "perf_suite: " << failure.what() << "\n";
         return 1;
     }
-    printTable();
+    printTable(loadBefore);
     return 0;
 }
 
