@@ -94,8 +94,8 @@ bool readFollowValue(const std::string& word, CtlRequest& request, std::string& 
         valid = readSeconds(value, request.intervalMs) && request.intervalMs > 0;
         problem = "--interval takes a number of seconds above 0, not '";
     } else {
-        request.readOut = value;
-        valid = value == "oldest-first" || value == "ring-order";
+        request.readOut = ReadOutOrderNamed(value);
+        valid = request.readOut != ReadOutOrder::Undecided;
         problem = "--readout takes oldest-first or ring-order, not '";
     }
     problem = valid ? "" : problem + value + "'";
@@ -149,7 +149,7 @@ bool modeGivesValue(const std::string& text) {
 
 bool followOptionGiven(const CtlRequest& request) {
     return !request.baud.empty() || request.reset || request.forMs >= 0 || request.intervalMs > 0 ||
-           !request.readOut.empty() || request.timestamps;
+           request.readOut != ReadOutOrder::Undecided || request.timestamps;
 }
 
 bool checkValue(const CtlRequest& request, std::string& problem) {

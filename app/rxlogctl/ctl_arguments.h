@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/rxlogctl/follow_capture.h"
+
 // How long --wait without a number waits for the board.
 inline constexpr int64_t DefaultWaitMs = 60000;
 
@@ -17,11 +19,12 @@ struct CtlRequest {
     bool version = false;
     int64_t waitMs = 0;  // how long to wait while another program has the board
     // follow's options; each takes its value as the next word or after "=".
-    std::string baud;         // --baud RATE: the rate set first; empty when none is given
-    bool reset = false;       // --reset: the write counter reset first
-    int64_t forMs = -1;       // --for SECONDS: how long to follow; -1 until interrupted
-    int64_t intervalMs = 0;   // --interval SECONDS: the time between polls; 0 adaptive
-    std::string readOut;      // --readout ORDER: oldest-first or ring-order; empty to tell
+    std::string baud;        // --baud RATE: the rate set first; empty when none is given
+    bool reset = false;      // --reset: the write counter reset first
+    int64_t forMs = -1;      // --for SECONDS: how long to follow; -1 until interrupted
+    int64_t intervalMs = 0;  // --interval SECONDS: the time between polls; 0 adaptive
+    // --readout ORDER: oldest-first or ring-order; Undecided to tell it from the data.
+    ReadOutOrder readOut = ReadOutOrder::Undecided;
     bool timestamps = false;  // --timestamps: each line begins with its time
 };
 

@@ -62,6 +62,18 @@ std::string release() {
 
 }  // namespace
 
+std::string ReadOutOrderName(ReadOutOrder order) {
+    return order == ReadOutOrder::OldestFirst ? "oldest-first"
+           : order == ReadOutOrder::RingOrder ? "ring-order"
+                                              : "";
+}
+
+ReadOutOrder ReadOutOrderNamed(const std::string& name) {
+    for (ReadOutOrder order : OrderOf)
+        if (!name.empty() && name == ReadOutOrderName(order)) return order;
+    return ReadOutOrder::Undecided;
+}
+
 void FollowStart(ReadOutOrder forced) {
     started = false;
     lastWord = 0;

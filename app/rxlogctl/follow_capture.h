@@ -30,6 +30,10 @@ struct FollowStep {
     bool stopped = false;  // the read-out fits neither order: the capture ends here
 };
 
+// The names --readout gives the orders, and the order a name gives (Undecided for any other).
+std::string ReadOutOrderName(ReadOutOrder order);
+ReadOutOrder ReadOutOrderNamed(const std::string& name);
+
 // Starts a capture; forced is Undecided to tell the order from the data, else the order the
 // board is known to have.
 void FollowStart(ReadOutOrder forced);

@@ -89,9 +89,11 @@ bool put(const std::string& bytes, WallTime when) {
 }
 
 std::string orderFailure() {
-    std::string misfit = settings->readOut.empty()
-                             ? "fits neither order it may have"
-                             : "does not fit the order given (--readout=" + settings->readOut + ")";
+    std::string misfit =
+        settings->readOut == ReadOutOrder::Undecided
+            ? "fits neither order it may have"
+            : "does not fit the order given (--readout=" + ReadOutOrderName(settings->readOut) +
+                  ")";
     return "rxlogctl: the logger's read-out " + misfit +
            ": nothing after the last read-out that fitted is written\n";
 }
@@ -139,9 +141,7 @@ void startCapture(const CtlRequest& request, const std::string& target) {
     offset = 0;
     written = lost = 0;
     failure.clear();
-    FollowStart(request.readOut == "oldest-first" ? ReadOutOrder::OldestFirst
-                : request.readOut == "ring-order" ? ReadOutOrder::RingOrder
-                                                  : ReadOutOrder::Undecided);
+    FollowStart(request.readOut);
 }
 
 // Polls and reads out until the time is up, an interrupt comes or the capture cannot go on.

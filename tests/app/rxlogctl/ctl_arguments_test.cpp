@@ -203,7 +203,7 @@ TEST(FollowCommandLineTest, GivesTheOptionsTheirValues) {
     EXPECT_TRUE(request.reset);
     EXPECT_EQ(request.forMs, 60000);
     EXPECT_EQ(request.intervalMs, 250);
-    EXPECT_EQ(request.readOut, "ring-order");
+    EXPECT_EQ(request.readOut, ReadOutOrder::RingOrder);
     EXPECT_TRUE(request.timestamps);
     EXPECT_TRUE(request.json);
 
@@ -213,7 +213,7 @@ TEST(FollowCommandLineTest, GivesTheOptionsTheirValues) {
     EXPECT_FALSE(request.reset);
     EXPECT_EQ(request.forMs, -1) << "until interrupted";
     EXPECT_EQ(request.intervalMs, 0) << "adaptive";
-    EXPECT_EQ(request.readOut, "");
+    EXPECT_EQ(request.readOut, ReadOutOrder::Undecided);
     EXPECT_FALSE(request.timestamps);
 }
 
