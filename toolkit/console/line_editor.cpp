@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "toolkit/console/console.h"
+#include "toolkit/console/key_names.h"
 #include "toolkit/text/input_field.h"
 
 namespace {
@@ -76,40 +77,33 @@ void insertText(LineEdit& edit, const std::string& text) {
 
 // Applies one key; returns true when the key ends the edit.
 bool editKey(LineEdit& edit, const std::string& key) {
-    auto isExtended = [&key](int scan) {
-        return key.size() == 2 && static_cast<uint8_t>(key[0]) == 255 &&
-               static_cast<uint8_t>(key[1]) == scan;
-    };
     const size_t width = static_cast<size_t>(windowColumns());
-    uint8_t first = static_cast<uint8_t>(key[0]);
-    if (key.size() == 1) {
-        if (first == 13 || first == 10) return true;
-        if (first >= 32) {
-            insertText(edit, key);
-        } else if (first == 8 && edit.pos > 0) {
-            edit.line.erase(--edit.pos, 1);
-        } else if (first == 9) {
-            insertText(edit, std::string(8 - edit.pos % 8, ' '));
-        } else if (first == 27) {
-            edit.line.clear();
-            edit.pos = 0;
-        }
-    } else if (isExtended(83)) {  // Del
+    if (key == KeyEnter || key == KeyCtrlEnter) return true;
+    if (key.size() == 1 && static_cast<uint8_t>(key[0]) >= ' ') {
+        insertText(edit, key);
+    } else if (key == KeyBackspace) {
+        if (edit.pos > 0) edit.line.erase(--edit.pos, 1);
+    } else if (key == KeyTab) {
+        insertText(edit, std::string(8 - edit.pos % 8, ' '));
+    } else if (key == KeyEsc) {
+        edit.line.clear();
+        edit.pos = 0;
+    } else if (key == KeyDel) {
         if (edit.pos < edit.line.size())
             edit.line.erase(edit.pos, 1);
         else
             consoleBeep();
-    } else if (isExtended(75)) {  // Left
+    } else if (key == KeyLeft) {
         if (edit.pos > 0) --edit.pos;
-    } else if (isExtended(77)) {  // Right
+    } else if (key == KeyRight) {
         if (edit.pos < edit.line.size()) ++edit.pos;
-    } else if (isExtended(71)) {  // Home
+    } else if (key == KeyHome) {
         edit.pos = 0;
-    } else if (isExtended(79)) {  // End
+    } else if (key == KeyEnd) {
         edit.pos = edit.line.size();
-    } else if (isExtended(72)) {  // Up
+    } else if (key == KeyUp) {
         if (edit.pos >= width) edit.pos -= width;
-    } else if (isExtended(80)) {  // Down
+    } else if (key == KeyDown) {
         if (edit.pos + width <= edit.line.size()) edit.pos += width;
     }
     return false;
