@@ -4,6 +4,7 @@
 #include "app/rx_window.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
+#include "toolkit/console/line_editor.h"
 #include "toolkit/console/screen_helpers.h"
 #include "toolkit/files/file_replace.h"
 #include "toolkit/files/program_directory.h"

@@ -15,6 +15,7 @@
 #include "fuzz/fuzz_check.h"
 #include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/console.h"
+#include "toolkit/console/line_editor.h"
 #include "toolkit/text/input_field.h"
 
 namespace {

@@ -7,12 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "toolkit/text/input_field.h"
-
 namespace {
 
 constexpr int LightGrey = 7;
-constexpr int InputPollMs = 25;
 constexpr int SleepLookMs = 50;
 
 ConsoleScreen screen;
@@ -63,20 +60,11 @@ void blankRow(int row) {
         screen.cells[row - 1][col] = {' ', currentAttr()};
 }
 
-void scrollUp() {
-    for (int row = 1; row < screen.rows; ++row) {
-        for (int col = 0; col < ConsoleMaxColumns; ++col)
-            screen.cells[row - 1][col] = screen.cells[row][col];
-    }
-    blankRow(screen.rows);
-    touch();
-}
-
 // Output may leave the cursor one row below the view; the scroll happens only when more
 // output needs that row.
 void settleRow() {
     if (screen.cursorRow > screen.rows) {
-        scrollUp();
+        consoleScrollUp();
         screen.cursorRow = screen.rows;
     }
 }
@@ -141,94 +129,6 @@ bool lookForKey() {
     bool pressed = keyPressed;
     keyPressed = false;
     return pressed;
-}
-
-// ---- Line input ------------------------------------------------------------------------
-
-struct LineEdit {
-    std::string line;
-    size_t pos = 0;
-    int startRow = 1;
-    int startCol = 1;
-    size_t shownLength = 0;
-};
-
-size_t lineCapacity(const LineEdit& edit) {
-    return static_cast<size_t>(screen.rows * screen.columns - edit.startCol);
-}
-
-// Places the cursor at character index of the line, scrolling when it lies below the view.
-void placeCursor(LineEdit& edit, size_t index) {
-    int linear = edit.startCol - 1 + static_cast<int>(index);
-    int row = edit.startRow + linear / screen.columns;
-    while (row > screen.rows) {
-        scrollUp();
-        --edit.startRow;
-        --row;
-    }
-    consoleLocate(row, linear % screen.columns + 1);
-}
-
-void redrawLine(LineEdit& edit) {
-    consoleLocate(edit.startRow, edit.startCol);
-    std::string shown = edit.line;
-    if (shown.size() < edit.shownLength) shown.append(edit.shownLength - shown.size(), ' ');
-    for (char ch : shown) {
-        if (screen.cursorRow > screen.rows) --edit.startRow;
-        putChar(static_cast<uint8_t>(ch));
-    }
-    edit.shownLength = edit.line.size();
-    placeCursor(edit, edit.pos);
-}
-
-void insertText(LineEdit& edit, const std::string& text) {
-    if (edit.line.size() + text.size() > lineCapacity(edit)) {
-        backend.beep();
-        return;
-    }
-    edit.line.insert(edit.pos, text);
-    edit.pos += text.size();
-}
-
-// Applies one key; returns true when the key ends the edit.
-bool editKey(LineEdit& edit, const std::string& key) {
-    auto isExtended = [&key](int scan) {
-        return key.size() == 2 && static_cast<uint8_t>(key[0]) == 255 &&
-               static_cast<uint8_t>(key[1]) == scan;
-    };
-    const size_t width = static_cast<size_t>(screen.columns);
-    uint8_t first = static_cast<uint8_t>(key[0]);
-    if (key.size() == 1) {
-        if (first == 13 || first == 10) return true;
-        if (first >= 32) {
-            insertText(edit, key);
-        } else if (first == 8 && edit.pos > 0) {
-            edit.line.erase(--edit.pos, 1);
-        } else if (first == 9) {
-            insertText(edit, std::string(8 - edit.pos % 8, ' '));
-        } else if (first == 27) {
-            edit.line.clear();
-            edit.pos = 0;
-        }
-    } else if (isExtended(83)) {  // Del
-        if (edit.pos < edit.line.size())
-            edit.line.erase(edit.pos, 1);
-        else
-            backend.beep();
-    } else if (isExtended(75)) {  // Left
-        if (edit.pos > 0) --edit.pos;
-    } else if (isExtended(77)) {  // Right
-        if (edit.pos < edit.line.size()) ++edit.pos;
-    } else if (isExtended(71)) {  // Home
-        edit.pos = 0;
-    } else if (isExtended(79)) {  // End
-        edit.pos = edit.line.size();
-    } else if (isExtended(72)) {  // Up
-        if (edit.pos >= width) edit.pos -= width;
-    } else if (isExtended(80)) {  // Down
-        if (edit.pos + width <= edit.line.size()) edit.pos += width;
-    }
-    return false;
 }
 
 }  // namespace
@@ -374,6 +274,15 @@ void consoleDelay(int ms) {
     sleepMs(ms);
 }
 
+void consoleScrollUp() {
+    for (int row = 1; row < screen.rows; ++row) {
+        for (int col = 0; col < ConsoleMaxColumns; ++col)
+            screen.cells[row - 1][col] = screen.cells[row][col];
+    }
+    blankRow(screen.rows);
+    touch();
+}
+
 void consoleBeep() {
     backend.beep();
 }
@@ -392,34 +301,6 @@ int consoleCursorCol() {
 
 int64_t consoleClockMs() {
     return backend.nowMs();
-}
-
-std::string consoleInput(const std::string& prompt, bool question) {
-    consolePrint(question ? prompt + "? " : prompt);
-    bool wasVisible = screen.cursorVisible;
-    LineEdit edit;
-    if (pendingLineEnd) {  // the prompt filled the bottom row: typing starts on a new one
-        scrollUp();
-        pendingLineEnd = false;
-        screen.cursorCol = 1;
-    }
-    edit.startRow = screen.cursorRow;
-    edit.startCol = screen.cursorCol;
-    consoleLocate(0, 0, 1);
-    for (;;) {
-        std::string key = consoleInkey();
-        if (key.empty()) {
-            consoleSleep(InputPollMs);
-            continue;
-        }
-        if (editKey(edit, key)) break;
-        redrawLine(edit);
-    }
-    placeCursor(edit, edit.line.size());
-    consolePrint("", true);
-    screen.cursorVisible = wasVisible;
-    touch();
-    return FirstInputField(edit.line);
 }
 
 void consoleRequestQuit() {

@@ -26,6 +26,9 @@ ConsoleColors consoleColor(std::optional<int> foreground = std::nullopt,
                            std::optional<int> background = std::nullopt);
 void consolePrint(const std::string& text, bool lineEnd = false);
 void consoleClear();
+// Moves the window's rows up one: the top row is lost, the bottom row comes up blank in the
+// current colours and the cursor stays where it is.
+void consoleScrollUp();
 std::string consoleInkey();
 void consoleSleep(int ms);
 void consoleDelay(int ms);
@@ -34,7 +37,6 @@ int consoleCursorRow();
 int consoleCursorCol();
 // The back end's steady clock in milliseconds (virtual time under the headless back end).
 int64_t consoleClockMs();
-std::string consoleInput(const std::string& prompt, bool question);
 // Sets the shade of one of the 16 colour numbers (each component 0..255).
 void consoleSetPalette(int colour, int red, int green, int blue);
 

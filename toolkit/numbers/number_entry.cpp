@@ -6,6 +6,7 @@
 
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
+#include "toolkit/console/line_editor.h"
 #include "toolkit/numbers/number_text.h"
 
 namespace {

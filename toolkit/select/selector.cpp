@@ -6,6 +6,7 @@
 
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
+#include "toolkit/console/line_editor.h"
 #include "toolkit/console/screen_helpers.h"
 #include "toolkit/select/dir_listing.h"
 #include "toolkit/select/text_fields.h"

@@ -5,6 +5,8 @@
 
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
+#include "toolkit/console/keys/pc_keys.h"
+#include "toolkit/console/line_editor.h"
 #include "toolkit/numbers/number_text.h"
 
 namespace {
@@ -20,19 +22,17 @@ constexpr uint64_t WindowBytes = MemWindowBytes;
 constexpr uint64_t PageBytes = 4096;
 constexpr uint64_t BlockBytes = 65536;
 
-// Scan codes of the extended keys the window handles.
-enum : int32_t {
-    Home = ConsoleExtendedKey + 71,
-    Up = ConsoleExtendedKey + 72,
-    PgUp = ConsoleExtendedKey + 73,
-    Left = ConsoleExtendedKey + 75,
-    Right = ConsoleExtendedKey + 77,
-    End = ConsoleExtendedKey + 79,
-    Down = ConsoleExtendedKey + 80,
-    PgDn = ConsoleExtendedKey + 81,
-    CtrlPgDn = ConsoleExtendedKey + 118,
-    CtrlPgUp = ConsoleExtendedKey + 132,
-};
+// The extended keys the window handles, as key codes.
+constexpr int32_t Home = pcKey("Home").plain;
+constexpr int32_t Up = pcKey("Up").plain;
+constexpr int32_t PgUp = pcKey("PgUp").plain;
+constexpr int32_t Left = pcKey("Left").plain;
+constexpr int32_t Right = pcKey("Right").plain;
+constexpr int32_t End = pcKey("End").plain;
+constexpr int32_t Down = pcKey("Down").plain;
+constexpr int32_t PgDn = pcKey("PgDn").plain;
+constexpr int32_t CtrlPgDn = pcKey("PgDn").ctrl;
+constexpr int32_t CtrlPgUp = pcKey("PgUp").ctrl;
 
 const char* const KeyHelp = " <A><a>,<PgU>,<PgD>,<+>,<->,Up,Dwn,Lft,Rght";
 

@@ -21,26 +21,33 @@ struct Step {
 };
 constexpr Step NeedMore{0, NoKey};
 
-int extended(int scan) {
-    return ConsoleExtendedKey + scan;
-}
-
 // The modifier parameter of a sequence is 1 + the sum of these bits.
 constexpr int ShiftBit = 1;
 constexpr int AltBit = 2;
 constexpr int CtrlBit = 4;
 constexpr int MetaBit = 8;
 
-int withModifiers(const PcKeyCodes& codes, int modifier) {
+int withModifiers(const PcKey* key, int modifier) {
     int bits = modifier > 1 ? modifier - 1 : 0;
-    return pcKeyWithModifiers(codes, bits & ShiftBit, bits & CtrlBit, bits & (AltBit | MetaBit));
+    return pcKeyWithModifiers(key, bits & ShiftBit, bits & CtrlBit, bits & (AltBit | MetaBit));
+}
+
+// The key a terminal sends in the form field names, with value; 0 stands for a form the key
+// lacks, so it finds none.
+template <typename Form>
+const PcKey* keySentAs(Form PcKey::*field, Form value) {
+    if (value == 0) return nullptr;
+    for (const PcKey& key : PcKeys) {
+        if (key.*field == value) return &key;
+    }
+    return nullptr;
 }
 
 // A control byte or ASCII character on its own. Backspace sends 127 or 8, both the
 // console's 8; Ctrl+Space and Ctrl+@ send 0, the PC's extended code 3.
 int plainKey(uint8_t byte) {
-    if (byte == 0) return extended(3);
-    if (byte == 127) return 8;
+    if (byte == 0) return pcKey("Space").ctrl;
+    if (byte == 127) return pcKey("Backspace").plain;
     return byte;
 }
 
@@ -120,53 +127,9 @@ Parameters parseParameters(std::string_view body) {
     return params;
 }
 
-PcKeyCodes letterCodes(char final) {
-    switch (final) {
-        case 'A':
-            return PcUp;
-        case 'B':
-            return PcDown;
-        case 'C':
-            return PcRight;
-        case 'D':
-            return PcLeft;
-        case 'H':
-            return PcHome;
-        case 'F':
-            return PcEnd;
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S':
-            return pcFunctionKey(final - 'P' + 1);
-        default:
-            return PcNoCodes;
-    }
-}
-
-PcKeyCodes tildeCodes(int number) {
-    switch (number) {
-        case 1:
-        case 7:
-            return PcHome;
-        case 2:
-            return PcIns;
-        case 3:
-            return PcDel;
-        case 4:
-        case 8:
-            return PcEnd;
-        case 5:
-            return PcPgUp;
-        case 6:
-            return PcPgDn;
-        default:
-            break;
-    }
-    if (number >= 11 && number <= 15) return pcFunctionKey(number - 10);
-    if (number >= 17 && number <= 21) return pcFunctionKey(number - 11);
-    if (number == 23 || number == 24) return pcFunctionKey(number - 12);
-    return PcNoCodes;
+const PcKey* tildeKey(int number) {
+    const PcKey* key = keySentAs(&PcKey::tilde, number);
+    return key != nullptr ? key : keySentAs(&PcKey::otherTilde, number);
 }
 
 // The keypad in application mode: ESC O and a final byte. Enter gives 13 as the main
@@ -183,10 +146,10 @@ int sequenceKey(std::string_view body, char final, bool ss3) {
     Parameters params = parseParameters(body);
     if (!params.keyLike) return NoKey;
     if (ss3 && keypadKey(final) != NoKey) return keypadKey(final);
-    if (!ss3 && final == 'Z') return extended(PcShiftTabScan);
+    if (!ss3 && final == 'Z') return pcKey("Tab").shift;
     if (!ss3 && final == '~')
-        return withModifiers(tildeCodes(params.first), params.count >= 2 ? params.last : 1);
-    return withModifiers(letterCodes(final), params.last);
+        return withModifiers(tildeKey(params.first), params.count >= 2 ? params.last : 1);
+    return withModifiers(keySentAs(&PcKey::final, final), params.last);
 }
 
 bool isFinal(uint8_t byte) {
@@ -216,10 +179,9 @@ Step decodeSequence(const std::string& in, size_t pos) {
     if (!ss3 && body.empty() && (final == '[' || final == 'M')) {
         size_t extra = final == '[' ? 1 : 3;
         if (in.size() < pos + length + extra) return NeedMore;
-        char letter = in[pos + length];
-        bool linuxFunction = final == '[' && letter >= 'A' && letter <= 'E';
-        return {length + extra,
-                linuxFunction ? extended(pcFunctionKey(letter - 'A' + 1).plain) : NoKey};
+        const PcKey* linuxKey =
+            final == '[' ? keySentAs(&PcKey::linuxFinal, in[pos + length]) : nullptr;
+        return {length + extra, linuxKey != nullptr ? linuxKey->plain : NoKey};
     }
     return {length, sequenceKey(body, static_cast<char>(final), ss3)};
 }

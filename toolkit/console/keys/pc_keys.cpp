@@ -1,18 +1,11 @@
 #include "toolkit/console/keys/pc_keys.h"
 
-#include "toolkit/console/console.h"
-
-PcKeyCodes pcFunctionKey(int number) {
-    if (number <= 10) return {58 + number, 83 + number, 93 + number, 103 + number};
-    return {122 + number, 124 + number, 126 + number, 128 + number};
-}
-
-int pcKeyWithModifiers(const PcKeyCodes& codes, bool shift, bool ctrl, bool alt) {
-    if (codes.plain == 0) return PcNoKey;
-    if (alt) return ConsoleExtendedKey + codes.alt;
-    if (ctrl) return ConsoleExtendedKey + codes.ctrl;
-    if (shift) return ConsoleExtendedKey + codes.shift;
-    return ConsoleExtendedKey + codes.plain;
+int pcKeyWithModifiers(const PcKey* key, bool shift, bool ctrl, bool alt) {
+    if (key == nullptr) return PcNoKey;
+    if (alt) return key->alt;
+    if (ctrl) return key->ctrl;
+    if (shift) return key->shift;
+    return key->plain;
 }
 
 int pcAltKey(int key) {

@@ -26,37 +26,38 @@ int characterKey(wchar_t character) {
     return byte >= 128 ? byte : PcNoKey;
 }
 
-PcKeyCodes cursorBlockCodes(WORD virtualKey) {
-    switch (virtualKey) {
-        case VK_HOME:
-            return PcHome;
-        case VK_UP:
-            return PcUp;
-        case VK_PRIOR:
-            return PcPgUp;
-        case VK_LEFT:
-            return PcLeft;
-        case VK_RIGHT:
-            return PcRight;
-        case VK_END:
-            return PcEnd;
-        case VK_DOWN:
-            return PcDown;
-        case VK_NEXT:
-            return PcPgDn;
-        case VK_INSERT:
-            return PcIns;
-        case VK_DELETE:
-            return PcDel;
-        default:
-            return PcNoCodes;
+// The PC keys with a virtual key code of their own.
+struct VirtualKey {
+    WORD code;
+    const PcKey* key;
+};
+
+constexpr VirtualKey CursorBlock[] = {
+    {VK_HOME, &pcKey("Home")},  {VK_UP, &pcKey("Up")},       {VK_PRIOR, &pcKey("PgUp")},
+    {VK_LEFT, &pcKey("Left")},  {VK_RIGHT, &pcKey("Right")}, {VK_END, &pcKey("End")},
+    {VK_DOWN, &pcKey("Down")},  {VK_NEXT, &pcKey("PgDn")},   {VK_INSERT, &pcKey("Ins")},
+    {VK_DELETE, &pcKey("Del")},
+};
+
+constexpr VirtualKey FunctionKeys[] = {
+    {VK_F1, &pcKey("F1")},   {VK_F2, &pcKey("F2")},   {VK_F3, &pcKey("F3")},
+    {VK_F4, &pcKey("F4")},   {VK_F5, &pcKey("F5")},   {VK_F6, &pcKey("F6")},
+    {VK_F7, &pcKey("F7")},   {VK_F8, &pcKey("F8")},   {VK_F9, &pcKey("F9")},
+    {VK_F10, &pcKey("F10")}, {VK_F11, &pcKey("F11")}, {VK_F12, &pcKey("F12")},
+};
+
+template <size_t Count>
+const PcKey* keyOf(const VirtualKey (&keys)[Count], WORD virtualKey) {
+    for (const VirtualKey& key : keys) {
+        if (key.code == virtualKey) return key.key;
     }
+    return nullptr;
 }
 
 // The keypad's keys (not the cursor block's, which are "enhanced") and its digits: with Alt
 // held they type a character code, which the console delivers when Alt is released.
 bool isAltNumberKey(const KEY_EVENT_RECORD& event) {
-    bool keypadCursorKey = cursorBlockCodes(event.wVirtualKeyCode).plain != 0 &&
+    bool keypadCursorKey = keyOf(CursorBlock, event.wVirtualKeyCode) != nullptr &&
                            (event.dwControlKeyState & ENHANCED_KEY) == 0;
     bool keypadDigit = event.wVirtualKeyCode >= VK_NUMPAD0 && event.wVirtualKeyCode <= VK_NUMPAD9;
     return keypadCursorKey || keypadDigit;
@@ -73,17 +74,23 @@ int altBaseCharacter(const KEY_EVENT_RECORD& event) {
     return characterKey(event.uChar.UnicodeChar);
 }
 
+// The Windows console's editing keys: Enter and Backspace heed Ctrl alone, Tab Shift before
+// Ctrl, Esc no modifier.
 int editingKey(WORD virtualKey, const Modifiers& held) {
+    constexpr const PcKey& enter = pcKey("Enter");
+    constexpr const PcKey& backspace = pcKey("Backspace");
+    constexpr const PcKey& tab = pcKey("Tab");
+    constexpr const PcKey& esc = pcKey("Esc");
     switch (virtualKey) {
         case VK_RETURN:
-            return held.ctrl ? 10 : 13;
+            return held.ctrl ? enter.ctrl : enter.plain;
         case VK_BACK:
-            return held.ctrl ? 127 : 8;
+            return held.ctrl ? backspace.ctrl : backspace.plain;
         case VK_TAB:
-            if (held.shift) return ConsoleExtendedKey + PcShiftTabScan;
-            return held.ctrl ? ConsoleExtendedKey + PcCtrlTabScan : 9;
+            if (held.shift) return tab.shift;
+            return held.ctrl ? tab.ctrl : tab.plain;
         case VK_ESCAPE:
-            return 27;
+            return esc.plain;
         default:
             return PcNoKey;
     }
@@ -103,13 +110,13 @@ int win32KeyCode(const KEY_EVENT_RECORD& event) {
     const WORD key = event.wVirtualKeyCode;
     // Ctrl+Break ends the program through the console's control handler.
     if (key == VK_CANCEL || (held.alt && isAltNumberKey(event))) return PcNoKey;
-    PcKeyCodes codes = cursorBlockCodes(key);
-    if (key >= VK_F1 && key <= VK_F12) codes = pcFunctionKey(key - VK_F1 + 1);
-    if (codes.plain != 0) return pcKeyWithModifiers(codes, held.shift, held.ctrl, held.alt);
+    const PcKey* named = keyOf(CursorBlock, key);
+    if (named == nullptr) named = keyOf(FunctionKeys, key);
+    if (named != nullptr) return pcKeyWithModifiers(named, held.shift, held.ctrl, held.alt);
     int editing = editingKey(key, held);
     if (editing != PcNoKey) return editing;
     if (held.alt) return pcAltKey(altBaseCharacter(event));
     if (held.ctrl && key >= 'A' && key <= 'Z') return key - 'A' + 1;
-    if (held.ctrl && key == VK_SPACE) return ConsoleExtendedKey + 3;
+    if (held.ctrl && key == VK_SPACE) return pcKey("Space").ctrl;
     return characterKey(character);
 }
