@@ -183,20 +183,6 @@ TEST_F(TextViewerTest, FieldsTooSmallShowE) {
     EXPECT_EQ(position(), "L:0001 P:EEE");
 }
 
-TEST_F(TextViewerTest, FileExistsMatchesTheNameWithoutRegardToCase) {
-    writeFile("SerLog.txt", "x");
-    writeFile(".hidden", "x");
-    std::filesystem::create_directory(dir / "sub.txt");
-    EXPECT_TRUE(FileExists((dir / "serlog.TXT").string()));
-    EXPECT_TRUE(FileExists((dir / "SerLog.txt").string()));
-    EXPECT_FALSE(FileExists((dir / "*.txt").string()));
-    EXPECT_FALSE(FileExists((dir / "SerLog.tx?").string()));
-    EXPECT_FALSE(FileExists((dir / "sub.txt").string()));
-    EXPECT_FALSE(FileExists((dir / ".hidden").string()));
-    EXPECT_FALSE(FileExists((dir / "other.txt").string()));
-    EXPECT_FALSE(FileExists(""));
-}
-
 TEST_F(TextViewerTest, ViewsAFileNamedInAnotherCase) {
     std::string path = writeFile("SerLog.txt", "content\n");
     view((dir / "SERLOG.TXT").string(), {});

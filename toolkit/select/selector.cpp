@@ -7,9 +7,9 @@
 #include "toolkit/console/console.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/console/screen_helpers.h"
+#include "toolkit/files/file_lookup.h"
 #include "toolkit/select/dir_listing.h"
 #include "toolkit/select/text_fields.h"
-#include "toolkit/viewer/text_viewer.h"
 
 SelectorMemory selectorMemory;
 
