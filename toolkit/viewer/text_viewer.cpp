@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "toolkit/console/console.h"
+#include "toolkit/console/console_colours.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/console/screen_helpers.h"
 #include "toolkit/files/file_bytes.h"
@@ -20,11 +21,6 @@ namespace {
 constexpr int MaxFileLines = 10000;
 constexpr int PageRows = 23;
 constexpr int PageColumns = WindowColumns;
-constexpr int LightGrey = 7;
-constexpr int Blue = 1;
-constexpr int Black = 0;
-constexpr int LightRed = 12;
-constexpr int White = 15;
 constexpr int FieldColumn = 66;
 constexpr int BottomRow = 25;
 const std::string Legend = "<Lf><Rg><Home><End> <Up><Dw><Pu><Pd><CtlPu><CtlPd> <ESC>";
