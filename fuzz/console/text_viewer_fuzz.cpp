@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/console/terminal_model.h"
 #include "fuzz/fuzz_check.h"
+#include "tests/support/terminal_model.h"
 #include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/backends/screen_render.h"
 #include "toolkit/console/console.h"
