@@ -9,13 +9,14 @@
 #include <utility>
 
 #include "tests/support/terminal_model.h"
+#include "toolkit/console/console_colours.h"
 
 namespace {
 
 constexpr int Rows = ConsoleMaxRows;
 constexpr int Columns = ConsoleMaxColumns;
-constexpr uint8_t LightGreyOnBlack = 7;
-constexpr uint8_t LightGreyOnBlue = 7 + 16 * 1;
+constexpr uint8_t LightGreyOnBlack = LightGrey + 16 * Black;
+constexpr uint8_t LightGreyOnBlue = LightGrey + 16 * Blue;
 
 ConsoleScreen blankScreen(int columns = Columns, int rows = Rows) {
     ConsoleScreen screen{};
@@ -88,7 +89,7 @@ TEST_F(ScreenRenderTest, OneChangedCellIsOneMoveAndOneGlyph) {
 }
 
 TEST_F(ScreenRenderTest, OneChangedCellInNewColoursStaysSmall) {
-    screen.cells[24][79] = {0xDB, 14 + 16 * 1};  // yellow full block on blue, bottom right
+    screen.cells[24][79] = {0xDB, Yellow + 16 * Blue};  // a full block, bottom right
     std::string frame = render();
     EXPECT_EQ(frame, "\x1b[25;80H\x1b[93;44m\xe2\x96\x88\x1b[H");
     EXPECT_LT(frame.size(), 32u);
@@ -96,7 +97,7 @@ TEST_F(ScreenRenderTest, OneChangedCellInNewColoursStaysSmall) {
 
 TEST_F(ScreenRenderTest, NeighbouringCellsNeedNoMoveBetweenThem) {
     screen.cells[2][0] = {'o', LightGreyOnBlack};
-    screen.cells[2][1] = {'k', 4};
+    screen.cells[2][1] = {'k', Red};
     screen.cursorRow = 3;
     screen.cursorCol = 3;
     EXPECT_EQ(render(), "\n\no\x1b[31mk");  // two rows down from the top left
@@ -151,7 +152,7 @@ TEST_F(ScreenRenderTest, FullRepaintClearsInTheCommonBlankAndDrawsTheRest) {
         for (auto& cell : row)
             cell = {' ', LightGreyOnBlue};
     }
-    putText(screen, 1, 1, "Menu", 15 + 16 * 1);
+    putText(screen, 1, 1, "Menu", White + 16 * Blue);
     screenViewForget(view);
     EXPECT_EQ(render(),
               "\x1b[?2026h\x1b[?25l\x1b[0;37;44m\x1b[2J\x1b[H\x1b[97mMenu\r\x1b[?25h"
@@ -286,7 +287,7 @@ TEST_F(ScreenRenderTest, ViewerKeysSendLittle) {
 // bytes among them. A new page switches to dark grey once for all its dots, not there and
 // back for each.
 TEST_F(ScreenRenderTest, ScatteredCellsOfAnotherColourShareOneSwitch) {
-    constexpr uint8_t DarkGreyOnBlack = 8;
+    constexpr uint8_t DarkGreyOnBlack = DarkGrey + 16 * Black;
     std::mt19937 random(16);
     for (int page = 1; page <= 2; ++page) {
         for (int row = 2; row <= 24; ++row) {
@@ -308,7 +309,7 @@ TEST_F(ScreenRenderTest, ScatteredCellsOfAnotherColourShareOneSwitch) {
 
 // ---- Frames of random changes --------------------------------------------------------------
 
-const uint8_t Palette[] = {LightGreyOnBlack, LightGreyOnBlue, 15 + 16 * 4, 14 + 16 * 1};
+const uint8_t Palette[] = {LightGreyOnBlack, LightGreyOnBlue, White + 16 * Red, Yellow + 16 * Blue};
 
 ConsoleCell randomCell(std::mt19937& random) {
     const uint8_t glyphs[] = {' ', ' ', ' ', 'a', 'b', 'x', 0, 0xDB, 0xB0, '1'};
