@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "fuzz/console/utf8_model.h"
 #include "fuzz/fuzz_check.h"
+#include "tests/support/utf8_model.h"
 #include "toolkit/console/console.h"
 #include "toolkit/console/keys/key_decoder.h"
 #include "toolkit/text/code_page_437.h"

@@ -31,11 +31,12 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/console/terminal_model.h"
 #include "fuzz/fuzz_check.h"
+#include "tests/support/terminal_model.h"
 #include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/backends/screen_render.h"
 #include "toolkit/console/console.h"
+#include "toolkit/console/console_colours.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/viewer/text_viewer.h"
 
@@ -45,11 +46,6 @@ constexpr size_t MaxLines = 10000;
 constexpr int PageRows = 23;
 constexpr int PageColumns = 76;
 constexpr int MaxKeys = 24;
-constexpr int LightGrey = 7;
-constexpr int Blue = 1;
-constexpr int Black = 0;
-constexpr int DarkGrey = 8;
-constexpr int Yellow = 14;
 constexpr size_t PromptLimit = 69;
 
 // ---- The viewer's expected page ---------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "tests/app/save_log_fixture.h"
 #include "tests/board/emulated_board.h"
 #include "toolkit/console/backends/headless_console.h"
+#include "toolkit/console/console_colours.h"
 #include "toolkit/console/key_names.h"
 
 namespace {
@@ -127,8 +128,8 @@ TEST_F(SaveLogTest, FailureMessageNamesTheFileAndTheReason) {
     headlessSetStallLimit(100);
     EXPECT_THROW(SaveLog(0), std::runtime_error);  // the alert is still waiting for a key
     EXPECT_EQ(headlessText(24, 2, 40), " SerLog.txt not saved: Is a directory   ");
-    EXPECT_EQ(headlessBg(24, 2), 12);
-    EXPECT_EQ(headlessFg(24, 2), 15);
+    EXPECT_EQ(headlessBg(24, 2), LightRed);
+    EXPECT_EQ(headlessFg(24, 2), White);
 }
 
 TEST_F(SaveLogTest, WriteFailingMidwayKeepsThePreviousLog) {

@@ -19,6 +19,7 @@
 #include "tests/app/save_log_fixture.h"
 #include "tests/board/emulated_board.h"
 #include "toolkit/console/backends/headless_console.h"
+#include "toolkit/console/console_colours.h"
 #include "toolkit/files/file_system.h"
 
 namespace {
@@ -67,8 +68,8 @@ TEST_F(WindowsSaveLogTest, ALogHeldOpenElsewhereStaysWholeAndTheReasonIsShown) {
     CloseHandle(holder);
     std::string shown = headlessText(24, 2, 78);
     EXPECT_TRUE(shown.rfind(alerts[0], 0) == 0 || shown.rfind(alerts[1], 0) == 0) << shown;
-    EXPECT_EQ(headlessBg(24, 2), 12);
-    EXPECT_EQ(headlessFg(24, 2), 15);
+    EXPECT_EQ(headlessBg(24, 2), LightRed);
+    EXPECT_EQ(headlessFg(24, 2), White);
     EXPECT_EQ(readFile(logPath), previous);
     EXPECT_EQ(emulatedBoardAccesses().back(), "W 1B350 01");
     EXPECT_EQ(partialFiles(), std::vector<std::string>{});

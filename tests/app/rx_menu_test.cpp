@@ -7,6 +7,7 @@
 #include "tests/board/emulated_board.h"
 #include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/console.h"
+#include "toolkit/console/console_colours.h"
 #include "toolkit/console/key_names.h"
 
 namespace {
@@ -50,11 +51,11 @@ TEST(RxMenuRows, ShowTheFlaggedCounterAndTheModeInHexadecimal) {
 
 TEST(RxMenuRows, DrawInTheCurrentColours) {
     headlessOpen();
-    consoleColor(7, 0);
+    consoleColor(LightGrey, Black);
     DrawRxMenu(0, 0xFF);
     EXPECT_EQ(headlessText(5, 29, 2), "FF");
-    EXPECT_EQ(headlessFg(1, 1), 7);
-    EXPECT_EQ(headlessBg(1, 1), 0);
+    EXPECT_EQ(headlessFg(1, 1), LightGrey);
+    EXPECT_EQ(headlessBg(1, 1), Black);
 }
 
 class RxMenuTest : public ::testing::Test {

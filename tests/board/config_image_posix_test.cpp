@@ -18,6 +18,7 @@
 #include "board/config_image.h"
 #include "tests/scratch_directory.h"
 #include "toolkit/console/backends/headless_console.h"
+#include "toolkit/console/console_colours.h"
 #include "toolkit/files/program_directory.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST_F(ConfigImageFullDiskTest, AWriteThatFailsKeepsThePreviousFileAndSaysWhy) {
     EXPECT_THROW(SaveConfigImageFile("board.img"), std::runtime_error)
         << "the alert waits for a key";
     EXPECT_EQ(headlessText(24, 2, 40), " board.img not saved: File too large    ");
-    EXPECT_EQ(headlessBg(24, 2), 12);
+    EXPECT_EQ(headlessBg(24, 2), LightRed);
     EXPECT_EQ(fileBytes(directory / "board.img"), previous);
     EXPECT_EQ(namesIn(directory), std::vector<std::string>{"board.img"}) << "nothing left beside";
 }

@@ -17,6 +17,7 @@
 #include "tests/board/fake_board.h"
 #include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/console.h"
+#include "toolkit/console/console_colours.h"
 #include "toolkit/files/program_directory.h"
 
 namespace {
@@ -47,7 +48,7 @@ void expectAlert(Routine routine, const std::string& text) {
     if (text.ends_with(": ")) {
         EXPECT_NE(headlessText(24, 3 + static_cast<int>(text.size()), 1), " ") << "a reason";
     }
-    EXPECT_EQ(headlessBg(24, 2), 12);
+    EXPECT_EQ(headlessBg(24, 2), LightRed);
 }
 
 class ConfigImageTest : public ::testing::Test {
@@ -124,9 +125,9 @@ TEST_F(ConfigImageTest, MismatchAlertIsWhiteOnLightRedOnRow24) {
     // No key comes, so the alert is still up when the script ends.
     EXPECT_THROW(RestoreConfigImage(), std::runtime_error);
     EXPECT_EQ(headlessText(24, 2, 24), " Device does not match  ");
-    EXPECT_EQ(headlessFg(24, 3), 15);
-    EXPECT_EQ(headlessBg(24, 3), 12);
-    EXPECT_EQ(headlessBg(24, 79), 12);
+    EXPECT_EQ(headlessFg(24, 3), White);
+    EXPECT_EQ(headlessBg(24, 3), LightRed);
+    EXPECT_EQ(headlessBg(24, 79), LightRed);
 }
 
 TEST_F(ConfigImageTest, SaveWritesExactlyTheImage) {

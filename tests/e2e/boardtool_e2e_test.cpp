@@ -67,7 +67,7 @@ TEST_F(BoardToolTest, ImageOfAnotherDeviceIsNotWrittenBack) {
 
     session->sendText("w");
     ASSERT_TRUE(session->waitForLine(24, "  Device does not match")) << session->text();
-    EXPECT_EQ(session->cells()[23][2].background, 9) << "light red";
+    EXPECT_EQ(session->cells()[23][2].background, TerminalColour::LightRed);
     session->sendText("x");
     ASSERT_TRUE(session->waitUntil(
         [&] { return session->text().find("Device does not match") == std::string::npos; }));
@@ -90,7 +90,7 @@ TEST_F(BoardToolTest, AShortImageSaysSoOnRow24) {
     ASSERT_TRUE(
         session->waitForLine(24, "  short.img holds 4 bytes; the image's other 252 are zeros"))
         << session->text();
-    EXPECT_EQ(session->cells()[23][2].background, 9) << "light red";
+    EXPECT_EQ(session->cells()[23][2].background, TerminalColour::LightRed);
     session->sendText("x");
     waitForMenu();
     EXPECT_TRUE(session->waitForText("Config Image Vendor/Device: 1172/5680")) << session->text();

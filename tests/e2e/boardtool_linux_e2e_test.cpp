@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int YellowIndex = 11;  // the terminal's colour index of console yellow (14)
-
 // Stores bytes into the emulated board's memory behind the tool's back, as the board itself
 // would change: through the emulator's memory file, which the tool's process holds open.
 bool pokeBoard(int pid, uint32_t offset, const std::string& bytes) {
@@ -46,7 +44,7 @@ TEST_F(BoardToolTest, BoardMemoryDumpShowsTheBoardAndFollowsItLive) {
     EXPECT_EQ(session->line(20).substr(0, 52), patternLine(0, 0xF0));
     EXPECT_EQ(session->line(24), addressLine("0000000000"));
     EXPECT_EQ(session->line(25), "Val : 00");
-    EXPECT_EQ(session->cells()[4][4].foreground, YellowIndex) << "the selected byte";
+    EXPECT_EQ(session->cells()[4][4].foreground, TerminalColour::Yellow) << "the selected byte";
     EXPECT_FALSE(session->cursor().visible);
 
     ASSERT_TRUE(pokeBoard(session->programPid(), 0x12, "LIVE"));

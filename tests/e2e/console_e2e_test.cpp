@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr int BlueIndex = 4;      // the terminal's colour index of console blue (1)
-constexpr int YellowIndex = 11;   // of console yellow (14)
-constexpr int LightRedIndex = 9;  // of console light red (12)
-
 struct TypedKey {
     std::vector<std::string> keyNames;  // tmux key names, or
     std::string text;                   // literal text
@@ -67,16 +63,16 @@ TEST_F(ConsoleCheckTest, DrawsGlyphsAndColoursWithoutScrolling) {
         box += '\n';
     }
     EXPECT_EQ(box, "╔══════════╗\n║☺♥⌂░▒▓█π±é║\n╚══════════╝\n");
-    EXPECT_EQ(cells[4][5].foreground, YellowIndex);
-    EXPECT_EQ(cells[4][5].background, BlueIndex);
-    EXPECT_EQ(cells[7][0].foreground, LightRedIndex);
-    EXPECT_EQ(cells[7][0].background, 0);
-    EXPECT_EQ(cells[7][20].background, 3);   // brown
-    EXPECT_EQ(cells[7][36].foreground, 15);  // white on
-    EXPECT_EQ(cells[7][36].background, 2);   // green
-    EXPECT_EQ(cells[7][52].foreground, 12);  // light blue on
-    EXPECT_EQ(cells[7][52].background, 7);   // light grey
-    EXPECT_EQ(cells[0][0].text, "C");        // the title is still on top
+    EXPECT_EQ(cells[4][5].foreground, TerminalColour::Yellow);
+    EXPECT_EQ(cells[4][5].background, TerminalColour::Blue);
+    EXPECT_EQ(cells[7][0].foreground, TerminalColour::LightRed);
+    EXPECT_EQ(cells[7][0].background, TerminalColour::Black);
+    EXPECT_EQ(cells[7][20].background, TerminalColour::Brown);
+    EXPECT_EQ(cells[7][36].foreground, TerminalColour::White);
+    EXPECT_EQ(cells[7][36].background, TerminalColour::Green);
+    EXPECT_EQ(cells[7][52].foreground, TerminalColour::LightBlue);
+    EXPECT_EQ(cells[7][52].background, TerminalColour::LightGrey);
+    EXPECT_EQ(cells[0][0].text, "C");  // the title is still on top
     EXPECT_EQ(cells[24][79].text, "*");
     TmuxCursor cursor = session->cursor();
     if (drawsOnTheAlternateScreen()) {

@@ -16,8 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path BoardTool = BOARDTOOL_PATH;
-constexpr int AnsiRed = 1;   // console red (4) as the terminal numbers it
-constexpr int AnsiBlue = 4;  // console blue (1)
 
 // A configuration image whose vendor and device identifiers show on boardtool's menu.
 void writeImage(const fs::path& file, unsigned char vendorLow, unsigned char deviceLow) {
@@ -85,7 +83,7 @@ class SelectorEndToEndTest : public ::testing::Test {
 
 TEST_F(SelectorEndToEndTest, LoadListsThePreparedDirectoryAndReturnsTheChosenFile) {
     ASSERT_NO_FATAL_FAILURE(openSelector("L", "Load Config Image"));
-    EXPECT_EQ(session->cells()[1][1].background, AnsiBlue);
+    EXPECT_EQ(session->cells()[1][1].background, TerminalColour::Blue);
     ASSERT_NO_FATAL_FAILURE(upFromTool());
     EXPECT_EQ(dirEntry(1), ".");
     EXPECT_EQ(dirEntry(2), "..");
@@ -105,7 +103,7 @@ TEST_F(SelectorEndToEndTest, LoadListsThePreparedDirectoryAndReturnsTheChosenFil
 
 TEST_F(SelectorEndToEndTest, SaveMakesADirectoryWithInsAndSavesUnderANewName) {
     ASSERT_NO_FATAL_FAILURE(openSelector("S", "Save Config Image"));
-    EXPECT_EQ(session->cells()[1][1].background, AnsiRed);
+    EXPECT_EQ(session->cells()[1][1].background, TerminalColour::Red);
     ASSERT_NO_FATAL_FAILURE(upFromTool());
 
     session->sendKeys({"IC"});

@@ -33,6 +33,27 @@ struct TmuxCell {
     int background;
 };
 
+// The terminal colour index each of the PC's sixteen colours is shown in, named after the PC
+// colour: the PC's yellow (14) is the terminal's bright yellow, index 11.
+namespace TerminalColour {
+inline constexpr int Black = 0;
+inline constexpr int Red = 1;
+inline constexpr int Green = 2;
+inline constexpr int Brown = 3;
+inline constexpr int Blue = 4;
+inline constexpr int Magenta = 5;
+inline constexpr int Cyan = 6;
+inline constexpr int LightGrey = 7;
+inline constexpr int DarkGrey = 8;
+inline constexpr int LightRed = 9;
+inline constexpr int LightGreen = 10;
+inline constexpr int Yellow = 11;
+inline constexpr int LightBlue = 12;
+inline constexpr int LightMagenta = 13;
+inline constexpr int LightCyan = 14;
+inline constexpr int White = 15;
+}  // namespace TerminalColour
+
 struct TmuxCursor {
     int column;  // 1-based
     int row;     // 1-based

@@ -12,13 +12,6 @@
 namespace {
 
 constexpr int PageRows = 23;
-constexpr int LightGrey = 7;  // terminal colour indexes
-constexpr int DarkGrey = 8;
-constexpr int Black = 0;
-constexpr int Blue = 4;
-constexpr int Yellow = 11;
-constexpr int LightRed = 9;
-constexpr int White = 15;
 
 const std::string Header = "Serial Line Log 12-17-2026 05:17:00 RdCnt=0/01160";
 
@@ -45,7 +38,7 @@ std::string glyph(uint8_t byte) {
 
 struct Cell {
     std::string text = " ";
-    int foreground = LightGrey;
+    int foreground = TerminalColour::LightGrey;
     bool marked = false;
 };
 
@@ -75,7 +68,7 @@ Page hexPage(const std::string& file, size_t top, size_t markStart = 0, size_t m
             put(page[row], hex, hexDigits(byte, 2));
             Cell& character = page[row][60 + i];
             character.text = glyph(byte);
-            character.foreground = byte < 32 ? DarkGrey : LightGrey;
+            character.foreground = byte < 32 ? TerminalColour::DarkGrey : TerminalColour::LightGrey;
             const size_t at = offset + i;
             if (at < markStart || at >= markEnd) continue;
             const bool runGoesOn = i > 0 && at - 1 >= markStart;
@@ -141,11 +134,13 @@ class ViewerHexSearchTest : public RxlogTest {
                            : Cell{};
                 const std::string at = std::to_string(row) + "," + std::to_string(col);
                 if (cell.text != want.text) return "text at " + at + ": " + cell.text;
-                const int background = want.marked ? Yellow : inText ? Black : Blue;
+                const int background = want.marked ? TerminalColour::Yellow
+                                       : inText    ? TerminalColour::Black
+                                                   : TerminalColour::Blue;
                 // tmux does not report the background of blanks it cleared itself.
                 if (!(cell.background == -1 && want.text == " ") && cell.background != background)
                     return "background at " + at;
-                const int foreground = want.marked ? Black : want.foreground;
+                const int foreground = want.marked ? TerminalColour::Black : want.foreground;
                 if (want.text != " " && cell.foreground != foreground) return "foreground at " + at;
             }
         }
@@ -183,8 +178,9 @@ TEST_F(ViewerHexSearchTest, F2ShowsTheBytesAndSlashFindsTextAndBytes) {
         expectPage("Ofs:00000170", hexPage(file, 0x170, 0x170, 0x172), "/&H0D0A Enter"));
     EXPECT_EQ(session->line(25).substr(0, 33), "   <Up><Dw><Pu><Pd><CtlPu><CtlPd>");
     session->sendText("n");
-    ASSERT_TRUE(session->waitUntil([&] { return session->cells()[2][52].background == Yellow; }))
-        << session->text();
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->cells()[2][52].background == TerminalColour::Yellow;
+    })) << session->text();
     ASSERT_NO_FATAL_FAILURE(expectPage("Ofs:00000170", hexPage(file, 0x170, 0x18D, 0x18F), "n"));
 
     // A match off the page: the page scrolls to the row that holds it.
@@ -197,8 +193,8 @@ TEST_F(ViewerHexSearchTest, F2ShowsTheBytesAndSlashFindsTextAndBytes) {
     session->sendText("/zzz");
     session->sendKeys({"Enter"});
     ASSERT_TRUE(session->waitForLine(25, "  Not found: zzz")) << session->text();
-    EXPECT_EQ(session->cells()[24][2].background, LightRed);
-    EXPECT_EQ(session->cells()[24][2].foreground, White);
+    EXPECT_EQ(session->cells()[24][2].background, TerminalColour::LightRed);
+    EXPECT_EQ(session->cells()[24][2].foreground, TerminalColour::White);
     EXPECT_EQ(mismatch(hexPage(file, 0x490, 0x49E, 0x4AA)), "");
     session->sendKeys({"Up"});
     ASSERT_NO_FATAL_FAILURE(
@@ -213,8 +209,9 @@ TEST_F(ViewerHexSearchTest, F2ShowsTheBytesAndSlashFindsTextAndBytes) {
     ASSERT_NO_FATAL_FAILURE(expectPage("L:0001 P:001", textPage(lines, 0), "C-PageUp"));
     session->sendText("/0005");
     session->sendKeys({"Enter"});
-    ASSERT_TRUE(session->waitUntil([&] { return session->cells()[6][10].background == Yellow; }))
-        << session->text();
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->cells()[6][10].background == TerminalColour::Yellow;
+    })) << session->text();
     ASSERT_NO_FATAL_FAILURE(expectPage("L:0001 P:001", textPage(lines, 0, 6, 8, 4), "/0005"));
 
     session->sendKeys({"Escape"});

@@ -15,9 +15,6 @@ namespace {
 constexpr int LineCount = 120;
 constexpr int PageRows = 23;
 constexpr int PageColumns = 76;
-constexpr int LightGrey = 7;  // terminal colour indexes
-constexpr int Blue = 4;
-constexpr int Black = 0;
 
 // Lines of 10 to 129 bytes, some wider than the text window, with runs of blanks.
 std::string logLine(int number) {
@@ -77,10 +74,10 @@ class ViewerPagingTest : public RxlogTest {
                 // tmux draws blanks past the last cell written on a row in the background
                 // they were cleared in, but does not report it: their colours are not known.
                 if (cell.background == -1 && glyph == " ") continue;
-                ASSERT_EQ(cell.background, inText ? Black : Blue)
+                ASSERT_EQ(cell.background, inText ? TerminalColour::Black : TerminalColour::Blue)
                     << afterKeys << " at " << row << "," << col;
                 if (glyph != " ") {
-                    ASSERT_EQ(cell.foreground, LightGrey)
+                    ASSERT_EQ(cell.foreground, TerminalColour::LightGrey)
                         << afterKeys << " at " << row << "," << col;
                 }
             }

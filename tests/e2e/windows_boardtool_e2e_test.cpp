@@ -118,8 +118,9 @@ TEST_F(WindowsBoardtoolTest, ADriveLetterOnThePathFieldGoesToThatDrivesRoot) {
     // letter has been dealt with.
     session->sendText("q");
     session->sendKeys({"Tab"});
-    ASSERT_TRUE(session->waitUntil([&] { return session->cells()[3][8].background != 15; }))
-        << session->text();
+    ASSERT_TRUE(session->waitUntil([&] {
+        return session->cells()[3][8].background != TerminalColour::White;
+    })) << session->text();
     EXPECT_TRUE(waitForPath("C:\\")) << session->text();
     session->sendKeys({"BTab"});
     session->sendText("z");

@@ -14,11 +14,11 @@
 
 #include "tests/select/scratch_dir.h"
 #include "toolkit/console/backends/headless_console.h"
+#include "toolkit/files/file_lookup.h"
 #include "toolkit/files/file_system.h"
 #include "toolkit/select/dir_listing.h"
 #include "toolkit/select/name_list.h"
 #include "toolkit/text/code_page_437.h"
-#include "toolkit/viewer/text_viewer.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "tests/select/scratch_dir.h"
 #include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/console.h"
+#include "toolkit/console/console_colours.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/console/screen_helpers.h"
 #include "toolkit/select/dir_listing.h"
@@ -66,8 +67,8 @@ class SelectorTest : public ScratchDirTest {
     // The text of a file-list row (rows 1..14) without the blanks around the entry.
     static std::string fileRow(int listRow) { return headlessText(6 + listRow, 39, 40); }
     static std::string dirRow(int listRow) { return headlessText(6 + listRow, 3, 33); }
-    static bool fileBarOn(int listRow) { return headlessBg(6 + listRow, 38) == 15; }
-    static bool dirBarOn(int listRow) { return headlessBg(6 + listRow, 2) == 15; }
+    static bool fileBarOn(int listRow) { return headlessBg(6 + listRow, 38) == White; }
+    static bool dirBarOn(int listRow) { return headlessBg(6 + listRow, 2) == White; }
     std::string here() const { return CurrentDirPath(); }
 
     std::string message;
@@ -107,10 +108,13 @@ TEST_F(SelectorTest, DrawsTheScreenInItsLayoutAndColours) {
     struct Area {
         int row, column, foreground, background;
     };
-    for (Area area : {Area{2, 2, 15, 1}, Area{2, 79, 15, 1}, Area{4, 7, 15, 1}, Area{4, 8, 7, 0},
-                      Area{4, 79, 7, 0}, Area{6, 36, 15, 1}, Area{6, 79, 15, 1}, Area{7, 2, 7, 0},
-                      Area{20, 36, 7, 0}, Area{7, 38, 0, 15}, Area{7, 79, 0, 15}, Area{8, 38, 7, 0},
-                      Area{22, 3, 7, 8}, Area{24, 3, 15, 8}, Area{24, 79, 15, 8}}) {
+    for (Area area :
+         {Area{2, 2, White, Blue}, Area{2, 79, White, Blue}, Area{4, 7, White, Blue},
+          Area{4, 8, LightGrey, Black}, Area{4, 79, LightGrey, Black}, Area{6, 36, White, Blue},
+          Area{6, 79, White, Blue}, Area{7, 2, LightGrey, Black}, Area{20, 36, LightGrey, Black},
+          Area{7, 38, Black, White}, Area{7, 79, Black, White}, Area{8, 38, LightGrey, Black},
+          Area{22, 3, LightGrey, DarkGrey}, Area{24, 3, White, DarkGrey},
+          Area{24, 79, White, DarkGrey}}) {
         EXPECT_EQ(headlessFg(area.row, area.column), area.foreground)
             << area.row << "," << area.column;
         EXPECT_EQ(headlessBg(area.row, area.column), area.background)
@@ -128,12 +132,13 @@ TEST_F(SelectorTest, DrawsTheScreenInItsLayoutAndColours) {
                                {10, 80},
                                {24, 2},
                                {24, 80}})
-        EXPECT_EQ(headlessBg(row, column), 8) << row << "," << column;
+        EXPECT_EQ(headlessBg(row, column), DarkGrey) << row << "," << column;
     EXPECT_FALSE(headlessCursorVisible());
 }
 
 TEST_F(SelectorTest, TheModeChoosesTheColourOfTitleAndHeaders) {
-    for (auto [mode, colour] : {std::pair{1, 4}, {0, 1}, {-1, 5}, {2, 1}, {-3, 1}}) {
+    for (auto [mode, colour] :
+         {std::pair{1, Red}, {0, Blue}, {-1, Magenta}, {2, Blue}, {-3, Blue}}) {
         press({KeyF1});
         selectFile(mode);
         for (auto [row, column] : {std::pair{2, 2}, {4, 2}, {6, 2}, {6, 38}})
@@ -202,20 +207,20 @@ TEST_F(SelectorTest, TabThreeTimesComesBackAndLeftStepsBack) {
     selectFile(0);
     EXPECT_TRUE(fileBarOn(1));
     EXPECT_FALSE(dirBarOn(1));
-    EXPECT_EQ(headlessBg(4, 8), 0);
+    EXPECT_EQ(headlessBg(4, 8), Black);
     press({KeyRight, KeyF1});  // file list -> path field
     selectFile(0);
-    EXPECT_EQ(headlessBg(4, 8), 15);
+    EXPECT_EQ(headlessBg(4, 8), White);
     EXPECT_FALSE(fileBarOn(1));
     press({KeyRight, KeyRight, KeyF1});  // -> path field -> directory list
     selectFile(0);
-    EXPECT_EQ(headlessBg(4, 8), 0);
+    EXPECT_EQ(headlessBg(4, 8), Black);
     EXPECT_FALSE(fileBarOn(1));
     EXPECT_TRUE(dirBarOn(1));
     press({KeyRight, KeyLeft, KeyF1});  // Left on the path field goes to the file list
     selectFile(0);
     EXPECT_TRUE(fileBarOn(1));
-    EXPECT_EQ(headlessBg(4, 8), 0);
+    EXPECT_EQ(headlessBg(4, 8), Black);
     press({KeyShiftTab, KeyF1});  // file list -> directory list
     selectFile(0);
     EXPECT_TRUE(dirBarOn(1));
@@ -307,7 +312,7 @@ TEST_F(SelectorTest, OpenModeEnterReturnsTheFileUnderTheCursor) {
     EXPECT_EQ(out.result, "b.txt");
     EXPECT_EQ(out.key, KeyEnter);
     EXPECT_EQ(headlessRow(2), std::string(80, ' '));
-    EXPECT_EQ(headlessBg(2, 2), 0);
+    EXPECT_EQ(headlessBg(2, 2), Black);
     press({KeyEnter});
     ASSERT_EQ(unlink("a.txt") + unlink("b.txt"), 0);
     EXPECT_EQ(selectFile(0).result, "");
@@ -320,7 +325,7 @@ TEST_F(SelectorTest, EscReturnsNothingAndClearsTheScreen) {
     EXPECT_EQ(out.result, "");
     EXPECT_EQ(out.key, KeyEsc);
     EXPECT_EQ(headlessRow(7), std::string(80, ' '));
-    EXPECT_EQ(headlessBg(7, 40), 0);
+    EXPECT_EQ(headlessBg(7, 40), Black);
 }
 
 TEST_F(SelectorTest, AnUnusedKeyReturnsItUpperCasedWithoutClearing) {
@@ -343,7 +348,7 @@ TEST_F(SelectorTest, SaveModeCompletesANewNameWithTheExtension) {
         Outcome out = selectFile(1);
         EXPECT_EQ(out.result, returned) << typed;
         EXPECT_EQ(out.key, KeyIns);
-        EXPECT_EQ(headlessBg(24, 40), 0);
+        EXPECT_EQ(headlessBg(24, 40), Black);
     }
 }
 
@@ -353,11 +358,11 @@ TEST_F(SelectorTest, SaveModeAsksForTheNewNameOnRow24) {
     headlessType("NE");
     stopAtNextWait(1, 1);
     EXPECT_EQ(headlessText(24, 1, 37), std::string(37, ' '));
-    EXPECT_EQ(headlessBg(24, 1), 8);
+    EXPECT_EQ(headlessBg(24, 1), DarkGrey);
     EXPECT_EQ(headlessText(24, 38, 14), " New File:? NE");
-    EXPECT_EQ(headlessFg(24, 38), 0);
-    EXPECT_EQ(headlessBg(24, 38), 15);
-    EXPECT_EQ(headlessBg(24, 79), 15);
+    EXPECT_EQ(headlessFg(24, 38), Black);
+    EXPECT_EQ(headlessBg(24, 38), White);
+    EXPECT_EQ(headlessBg(24, 79), White);
     EXPECT_TRUE(headlessCursorVisible());
     EXPECT_FALSE(fileBarOn(1));
 }
@@ -371,11 +376,11 @@ TEST_F(SelectorTest, AnExistingNameMovesTheCursorAndEnterAsksBeforeOverwriting) 
     stopAtNextWait(1, 1);
     EXPECT_EQ(selectorMemory.fileCursor, 2);
     EXPECT_EQ(headlessText(24, 1, 37), std::string(37, ' '));
-    EXPECT_EQ(headlessBg(24, 37), 8);
+    EXPECT_EQ(headlessBg(24, 37), DarkGrey);
     EXPECT_EQ(headlessText(24, 38, 42), padded(" File Already Exists! Continue [N]?", 42));
-    EXPECT_EQ(headlessFg(24, 38), 15);
-    EXPECT_EQ(headlessBg(24, 38), 12);
-    EXPECT_EQ(headlessBg(24, 79), 12);
+    EXPECT_EQ(headlessFg(24, 38), White);
+    EXPECT_EQ(headlessBg(24, 38), LightRed);
+    EXPECT_EQ(headlessBg(24, 79), LightRed);
     EXPECT_FALSE(headlessCursorVisible());
 }
 
@@ -430,7 +435,7 @@ TEST_F(SelectorTest, AnEmptyNewNameChangesNothing) {
     EXPECT_EQ(out.result, "");
     EXPECT_EQ(out.key, KeyF1);
     // The name prompt leaves a dark screen behind, on which the loop drew everything anew.
-    EXPECT_EQ(headlessBg(1, 1), 8);
+    EXPECT_EQ(headlessBg(1, 1), DarkGrey);
     EXPECT_EQ(fileRow(1), padded("OLD.TXT", 40));
 }
 
@@ -440,7 +445,7 @@ TEST_F(SelectorTest, CtrlASelectsAllFilesAfterAConfirmation) {
     Outcome out = selectFile(0);
     EXPECT_EQ(out.result, "");
     EXPECT_EQ(out.key, "\x01");
-    EXPECT_EQ(headlessBg(7, 40), 0);
+    EXPECT_EQ(headlessBg(7, 40), Black);
     press({"\x01"});
     stopAtNextWait(-1, 1);
     EXPECT_EQ(headlessText(24, 38, 42), padded(" Select All Files, Sure [N]?", 42));
@@ -530,7 +535,7 @@ TEST_F(SelectorTest, DirectoryModeEnterOnThePathFieldConfirmsTheDirectory) {
     Outcome out = selectDir(0);
     EXPECT_EQ(out.key, KeyEnter);
     EXPECT_EQ(here(), scratch + "/sub");
-    EXPECT_EQ(headlessBg(2, 2), 0);
+    EXPECT_EQ(headlessBg(2, 2), Black);
 }
 
 TEST_F(SelectorTest, ALetterOnThePathFieldGoesToTheRootAndADigitStays) {
@@ -552,14 +557,14 @@ TEST_F(SelectorTest, AMessageIsShownOnTheFirstDrawingOnly) {
     selectFile(0);
     EXPECT_EQ(message, "");
     EXPECT_EQ(headlessText(24, 3, 76), " " + padded("Nothing saved yet", 75));
-    EXPECT_EQ(headlessFg(24, 3), 15);
-    EXPECT_EQ(headlessBg(24, 3), 12);
-    EXPECT_EQ(headlessBg(24, 78), 12);
+    EXPECT_EQ(headlessFg(24, 3), White);
+    EXPECT_EQ(headlessBg(24, 3), LightRed);
+    EXPECT_EQ(headlessBg(24, 78), LightRed);
     message = "shown once";
     press({" ", KeyF1});
     selectFile(0);
     EXPECT_EQ(headlessText(24, 3, 77), padded(Help, 77));
-    EXPECT_EQ(headlessBg(24, 3), 8);
+    EXPECT_EQ(headlessBg(24, 3), DarkGrey);
 }
 
 // Every byte of a name keeps a cell of its own: control bytes show as blanks and never move
@@ -614,7 +619,7 @@ TEST_F(SelectorTest, AQuickStepReturnsTheNextOrPreviousFileWithoutTheScreen) {
     EXPECT_EQ(out.result, "C.TXT");
     EXPECT_EQ(out.key, KeyEnter);
     EXPECT_EQ(out.clearFirst, 0);
-    EXPECT_EQ(headlessBg(10, 10), 8);
+    EXPECT_EQ(headlessBg(10, 10), DarkGrey);
     EXPECT_EQ(headlessText(2, 1, 80), std::string(80, ' '));
     EXPECT_EQ(selectFile(-1, "TXT", "+").result, "C.TXT");  // the last file again
     EXPECT_EQ(selectFile(0, "DAT", "+").result, "X.DAT");   // another extension starts at 1
@@ -710,12 +715,12 @@ TEST(DrawListColumnTest, AShortListStartsAtItsFirstEntry) {
     EXPECT_EQ(headlessText(3, 10, 8), " one    ");
     EXPECT_EQ(headlessText(4, 10, 8), " two    ");
     EXPECT_EQ(headlessText(5, 10, 8), "        ");
-    EXPECT_EQ(headlessBg(4, 10), 15);
-    EXPECT_EQ(headlessFg(4, 17), 0);
-    EXPECT_EQ(headlessBg(3, 10), 0);
-    EXPECT_EQ(headlessFg(3, 10), 7);
+    EXPECT_EQ(headlessBg(4, 10), White);
+    EXPECT_EQ(headlessFg(4, 17), Black);
+    EXPECT_EQ(headlessBg(3, 10), Black);
+    EXPECT_EQ(headlessFg(3, 10), LightGrey);
     DrawListColumn(list, 3, 10, 6, 4, 2, top, cursor, 0);
-    EXPECT_EQ(headlessBg(4, 10), 0);
+    EXPECT_EQ(headlessBg(4, 10), Black);
 }
 
 }  // namespace

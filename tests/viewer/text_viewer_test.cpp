@@ -9,6 +9,7 @@
 #include "tests/scratch_directory.h"
 #include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/console.h"
+#include "toolkit/console/console_colours.h"
 #include "toolkit/console/key_names.h"
 
 namespace {
@@ -58,15 +59,15 @@ TEST_F(TextViewerTest, DrawsTheLayout) {
     EXPECT_EQ(position(), "L:0001 P:001");
     EXPECT_EQ(windowRow(1), "first" + std::string(71, ' '));
     EXPECT_EQ(windowRow(2), "second line" + std::string(65, ' '));
-    EXPECT_EQ(headlessFg(1, 4), 7);
-    EXPECT_EQ(headlessBg(1, 4), 1);
-    EXPECT_EQ(headlessBg(25, 66), 1);
-    EXPECT_EQ(headlessBg(2, 3), 0);
-    EXPECT_EQ(headlessBg(24, 78), 0);
+    EXPECT_EQ(headlessFg(1, 4), LightGrey);
+    EXPECT_EQ(headlessBg(1, 4), Blue);
+    EXPECT_EQ(headlessBg(25, 66), Blue);
+    EXPECT_EQ(headlessBg(2, 3), Black);
+    EXPECT_EQ(headlessBg(24, 78), Black);
     for (int col : {1, 2, 79, 80})
-        EXPECT_EQ(headlessBg(12, col), 1) << col;
-    EXPECT_EQ(consoleColor().foreground, 7);
-    EXPECT_EQ(consoleColor().background, 0);
+        EXPECT_EQ(headlessBg(12, col), Blue) << col;
+    EXPECT_EQ(consoleColor().foreground, LightGrey);
+    EXPECT_EQ(consoleColor().background, Black);
 }
 
 TEST_F(TextViewerTest, ShortTextNeverScrolls) {
@@ -183,20 +184,6 @@ TEST_F(TextViewerTest, FieldsTooSmallShowE) {
     EXPECT_EQ(position(), "L:0001 P:EEE");
 }
 
-TEST_F(TextViewerTest, FileExistsMatchesTheNameWithoutRegardToCase) {
-    writeFile("SerLog.txt", "x");
-    writeFile(".hidden", "x");
-    std::filesystem::create_directory(dir / "sub.txt");
-    EXPECT_TRUE(FileExists((dir / "serlog.TXT").string()));
-    EXPECT_TRUE(FileExists((dir / "SerLog.txt").string()));
-    EXPECT_FALSE(FileExists((dir / "*.txt").string()));
-    EXPECT_FALSE(FileExists((dir / "SerLog.tx?").string()));
-    EXPECT_FALSE(FileExists((dir / "sub.txt").string()));
-    EXPECT_FALSE(FileExists((dir / ".hidden").string()));
-    EXPECT_FALSE(FileExists((dir / "other.txt").string()));
-    EXPECT_FALSE(FileExists(""));
-}
-
 TEST_F(TextViewerTest, ViewsAFileNamedInAnotherCase) {
     std::string path = writeFile("SerLog.txt", "content\n");
     view((dir / "SERLOG.TXT").string(), {});
@@ -226,8 +213,8 @@ TEST_F(TextViewerTest, ArrayCountBeyondTheArrayShowsTheOverflowMessage) {
     headlessSetStallLimit(100);
     EXPECT_THROW(ViewTxtArray("T", lines, -2), std::runtime_error);
     EXPECT_EQ(headlessText(24, 2, 42), " ViewTxtArray: Txl Array Overflow T -2 3  ");
-    EXPECT_EQ(headlessFg(24, 3), 15);
-    EXPECT_EQ(headlessBg(24, 3), 12);
+    EXPECT_EQ(headlessFg(24, 3), White);
+    EXPECT_EQ(headlessBg(24, 3), LightRed);
 }
 
 TEST_F(TextViewerTest, HomeAtTheOverflowMessageEndsTheProgram) {
@@ -251,8 +238,8 @@ TEST_F(TextViewerTest, ZeroCountReturnsAtOnce) {
 
 const std::string AltF2{'\xFF', 105};  // upper-cased it is KeyPgUp
 const std::string HexLegend = "<Up><Dw><Pu><Pd><CtlPu><CtlPd> <F2>Text </>Find <N>ext <ESC>";
-constexpr int MarkFg = 0;  // black on yellow
-constexpr int MarkBg = 14;
+constexpr int MarkFg = Black;
+constexpr int MarkBg = Yellow;
 
 // A row of the hex view as a reader expects it, built without the viewer's own code: the
 // offset, the bytes in hexadecimal with a wider gap after the eighth, and the bytes
@@ -350,15 +337,15 @@ TEST_F(HexViewTest, F2ShowsTheFileInHex) {
     // Control bytes stand out in dark grey; everything else is light grey on black.
     for (int col = 3; col <= 78; ++col) {
         const bool placeholder = col == 64 || col == 65 || col == 69;
-        EXPECT_EQ(headlessFg(5, col), placeholder ? 8 : 7) << col;
-        EXPECT_EQ(headlessBg(5, col), 0) << col;
+        EXPECT_EQ(headlessFg(5, col), placeholder ? DarkGrey : LightGrey) << col;
+        EXPECT_EQ(headlessBg(5, col), Black) << col;
     }
     for (int col : {1, 2, 79, 80})
-        EXPECT_EQ(headlessBg(12, col), 1) << col;
+        EXPECT_EQ(headlessBg(12, col), Blue) << col;
     EXPECT_EQ(headlessCursorRow(), 24);
     EXPECT_EQ(headlessCursorCol(), 79);
-    EXPECT_EQ(consoleColor().foreground, 7);
-    EXPECT_EQ(consoleColor().background, 0);
+    EXPECT_EQ(consoleColor().foreground, LightGrey);
+    EXPECT_EQ(consoleColor().background, Black);
 }
 
 TEST_F(HexViewTest, ShowsEveryByteValue) {
@@ -370,7 +357,8 @@ TEST_F(HexViewTest, ShowsEveryByteValue) {
         const auto offset = static_cast<uint32_t>(16 * (row - 1));
         EXPECT_EQ(windowRow(row), hexRow(offset, bytes.substr(offset, 16))) << row;
         for (int i = 0; i < 16; ++i)
-            EXPECT_EQ(headlessFg(row + 1, 63 + i), offset + i < 32 ? 8 : 7) << offset + i;
+            EXPECT_EQ(headlessFg(row + 1, 63 + i), offset + i < 32 ? DarkGrey : LightGrey)
+                << offset + i;
     }
     EXPECT_EQ(windowRow(17), std::string(76, ' '));
 }
@@ -515,12 +503,12 @@ TEST_F(HexViewTest, ThePromptTakesTheTextOnTheBottomRow) {
     std::string path = writeFile("hundred.txt", numberedLines(100));
     viewUntilStalled(path, {"/", "l", "i", "x", "\x08", "N", "e"});
     EXPECT_EQ(legend(), "   Find: liNe" + std::string(66, ' '));
-    EXPECT_EQ(headlessFg(25, 10), 7);
-    EXPECT_EQ(headlessBg(25, 10), 1);
+    EXPECT_EQ(headlessFg(25, 10), LightGrey);
+    EXPECT_EQ(headlessBg(25, 10), Blue);
     EXPECT_EQ(headlessCursorRow(), 25);
     EXPECT_EQ(headlessCursorCol(), 14);
     EXPECT_TRUE(headlessCursorVisible());
-    EXPECT_EQ(headlessBg(25, 80), 1);
+    EXPECT_EQ(headlessBg(25, 80), Blue);
 }
 
 TEST_F(HexViewTest, ThePromptTakesNoMoreThanTheRowHolds) {
@@ -569,8 +557,8 @@ TEST_F(HexViewTest, EnterFindsTheTextScrollsToItAndMarksIt) {
     EXPECT_EQ(marks(1), std::string(7, 'm') + std::string(69, '-'));
     for (int row = 2; row <= 23; ++row)
         EXPECT_EQ(marks(row), std::string(76, '-')) << row;
-    EXPECT_EQ(consoleColor().foreground, 7);
-    EXPECT_EQ(consoleColor().background, 0);
+    EXPECT_EQ(consoleColor().foreground, LightGrey);
+    EXPECT_EQ(consoleColor().background, Black);
 }
 
 TEST_F(HexViewTest, AMatchOnThePageMarksItWithoutScrolling) {
@@ -612,8 +600,8 @@ TEST_F(HexViewTest, NoMatchSaysSoUntilTheNextKeyAndNothingMoves) {
     headlessOpen();
     viewUntilStalled(path, toLast + std::vector<std::string>{"N"});
     EXPECT_EQ(legend(), "  " + ("Not found: line 99" + std::string(59, ' ')));
-    EXPECT_EQ(headlessFg(25, 3), 15);
-    EXPECT_EQ(headlessBg(25, 3), 12);
+    EXPECT_EQ(headlessFg(25, 3), White);
+    EXPECT_EQ(headlessBg(25, 3), LightRed);
     EXPECT_EQ(screenShot().substr(0, 24 * 80 * 2), before.substr(0, 24 * 80 * 2));
     // The key that takes the message away does nothing else.
     headlessOpen();

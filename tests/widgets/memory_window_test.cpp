@@ -9,6 +9,7 @@
 
 #include "toolkit/console/backends/headless_console.h"
 #include "toolkit/console/console.h"
+#include "toolkit/console/console_colours.h"
 #include "toolkit/console/key_names.h"
 
 namespace {
@@ -64,11 +65,11 @@ TEST_F(MemWindowTest, SelectionIsYellowInBothColumnsAndTheColourComesBack) {
     for (int offset : {0x12, 0x13, 0x14, 0x15}) {
         const bool selected = offset == 0x13 || offset == 0x14;
         const int row = 5 + offset / 16;
-        EXPECT_EQ(headlessFg(row, 5 + 3 * (offset % 16)), selected ? 14 : 7) << offset;
-        EXPECT_EQ(headlessFg(row, 60 + offset % 16), selected ? 14 : 7) << offset;
-        EXPECT_EQ(headlessBg(row, 60 + offset % 16), 0) << offset;
+        EXPECT_EQ(headlessFg(row, 5 + 3 * (offset % 16)), selected ? Yellow : LightGrey) << offset;
+        EXPECT_EQ(headlessFg(row, 60 + offset % 16), selected ? Yellow : LightGrey) << offset;
+        EXPECT_EQ(headlessBg(row, 60 + offset % 16), Black) << offset;
     }
-    EXPECT_EQ(consoleColor().foreground, 7);
+    EXPECT_EQ(consoleColor().foreground, LightGrey);
 }
 
 TEST_F(MemWindowTest, StatusLinesShowTheStateAfterTheKeyAndTheHelpText) {
@@ -271,7 +272,7 @@ TEST_F(MemWindowTest, AddressEntryPromptsOnRow25) {
 }
 
 TEST_F(MemWindowTest, ShowDrawsThePlainGridAndTakesOneKey) {
-    consoleColor(3, 1);
+    consoleColor(Cyan, Blue);
     headlessType("xy");
     MemWindowShow(buffer.data(), 8);
     EXPECT_EQ(headlessText(8, 1, 52), "    00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F ");
@@ -279,8 +280,8 @@ TEST_F(MemWindowTest, ShowDrawsThePlainGridAndTakesOneKey) {
     EXPECT_EQ(headlessText(24, 1, 76),
               "F0  F0 F1 F2 F3 F4 F5 F6 F7 F8 F9 FA FB FC FD FE FF        "
               "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF ");
-    EXPECT_EQ(headlessFg(9, 5), 3);
-    EXPECT_EQ(headlessBg(9, 60), 1);
+    EXPECT_EQ(headlessFg(9, 5), Cyan);
+    EXPECT_EQ(headlessBg(9, 60), Blue);
     EXPECT_EQ(headlessText(25, 1, 10), std::string(10, ' ')) << "no status lines";
     EXPECT_EQ(consoleInkey(), "y");
 }

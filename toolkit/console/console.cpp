@@ -7,14 +7,15 @@
 #include <thread>
 #include <vector>
 
+#include "toolkit/console/console_colours.h"
+
 namespace {
 
-constexpr int LightGrey = 7;
 constexpr int SleepLookMs = 50;
 
 ConsoleScreen screen;
 int foreground = LightGrey;
-int background = 0;
+int background = Black;
 bool pendingLineEnd = false;
 
 int keyQueue[ConsoleKeyQueueSize];
@@ -137,7 +138,7 @@ void consoleReset() {
     screen.columns = ConsoleMaxColumns;
     screen.rows = ConsoleMaxRows;
     foreground = LightGrey;
-    background = 0;
+    background = Black;
     for (int row = 1; row <= ConsoleMaxRows; ++row)
         blankRow(row);
     screen.cursorRow = 1;

@@ -1,6 +1,9 @@
 #include "toolkit/console/key_names.h"
 
+#include <utility>
+
 #include "toolkit/console/console.h"
+#include "toolkit/text/letter_case.h"
 
 namespace {
 constexpr int WaitPauseMs = 10;
@@ -8,10 +11,7 @@ constexpr int PauseLookMs = 500;
 }  // namespace
 
 std::string KeyUpper(std::string key) {
-    for (char& ch : key) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
-    return key;
+    return AsciiUpper(std::move(key));
 }
 
 void WaitKey(std::string& key) {

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "toolkit/console/console.h"
+#include "toolkit/console/console_colours.h"
 #include "toolkit/console/key_names.h"
 
-int ScreenBackground = 0;
+int ScreenBackground = Black;
 int ScreenMode = 17;
 
 namespace {
 
-constexpr int LightGrey = 7;
 constexpr int MessageWidth = 78;
 constexpr int RowBlankWidth = 79;
 constexpr int ShowHelpMs = 1500;
@@ -58,7 +58,7 @@ void restoreSlot(int row) {
 }  // namespace
 
 void ScreenHelperDefaults() {
-    ScreenBackground = 0;
+    ScreenBackground = Black;
     ScreenMode = 17;
 }
 
@@ -103,7 +103,7 @@ void AlertLine(int row, int background, int foreground, std::string& text, std::
 
 void ErrorAlert(std::string& text) {
     std::string key;
-    AlertLine(24, 12, 15, text, key, 0);
+    AlertLine(24, LightRed, White, text, key, 0);
 }
 
 void ContinuePrompt(int row, int background, int foreground, std::string& text, std::string& key) {

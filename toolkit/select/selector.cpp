@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "toolkit/console/console.h"
+#include "toolkit/console/console_colours.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/console/line_editor.h"
 #include "toolkit/console/screen_helpers.h"
+#include "toolkit/files/file_lookup.h"
 #include "toolkit/select/dir_listing.h"
 #include "toolkit/select/text_fields.h"
-#include "toolkit/viewer/text_viewer.h"
 
 SelectorMemory selectorMemory;
 
@@ -19,14 +20,6 @@ namespace {
 enum Focus { FocusPath = 1, FocusDirs = 2, FocusFiles = 3 };
 
 constexpr int FileMode = 1;
-constexpr int Black = 0;
-constexpr int Blue = 1;
-constexpr int Red = 4;
-constexpr int Magenta = 5;
-constexpr int LightGrey = 7;
-constexpr int DarkGrey = 8;
-constexpr int LightRed = 12;
-constexpr int White = 15;
 constexpr int PromptRow = 24;
 constexpr int LegendBodyWidth = 57;
 constexpr int64_t PrefixPauseTenths = 12;  // a pause this long starts a new type-ahead prefix

@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include "toolkit/console/console.h"
+#include "toolkit/console/console_colours.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/console/screen_helpers.h"
 #include "toolkit/files/file_bytes.h"
-#include "toolkit/files/file_system.h"
+#include "toolkit/files/file_lookup.h"
 #include "toolkit/numbers/number_format.h"
 #include "toolkit/viewer/line_index.h"
 #include "toolkit/viewer/viewer_rows.h"
@@ -20,11 +21,6 @@ namespace {
 constexpr int MaxFileLines = 10000;
 constexpr int PageRows = 23;
 constexpr int PageColumns = WindowColumns;
-constexpr int LightGrey = 7;
-constexpr int Blue = 1;
-constexpr int Black = 0;
-constexpr int LightRed = 12;
-constexpr int White = 15;
 constexpr int FieldColumn = 66;
 constexpr int BottomRow = 25;
 const std::string Legend = "<Lf><Rg><Home><End> <Up><Dw><Pu><Pd><CtlPu><CtlPd> <ESC>";
@@ -33,33 +29,6 @@ const std::string HexLegend = "<Up><Dw><Pu><Pd><CtlPu><CtlPd> <F2>Text </>Find <
 const std::string BlankBottomRow(79, ' ');
 const std::string KeyFind{"/"};
 const std::string KeyNext{"N"};  // n as well: the viewer upper-cases its keys
-
-// The directory entry a name refers to: the file of exactly that name, else one whose
-// file-name part matches it without regard to case; only ordinary, visible files count
-// (read-only and archive are the attributes they may carry).
-std::optional<std::string> findFile(const std::string& name) {
-    if (name.find_first_of("*?") != std::string::npos) return std::nullopt;
-    size_t separator = name.rfind(PathSeparator);
-    bool here = separator == std::string::npos;
-    std::string directory = here ? "." : name.substr(0, separator + 1);
-    std::string base = here ? name : name.substr(separator + 1);
-    if (base.empty()) return std::nullopt;
-    const std::string upperBase = KeyUpper(base);
-    std::optional<std::string> exact, caseVariant;
-    ForEachDirEntry(
-        directory, [&](const std::string& entry) { return KeyUpper(entry) == upperBase; },
-        [&](const std::string& entry, int attributes) {
-            if ((attributes & ~(AttrReadOnly | AttrArchive)) != 0) return true;
-            std::string path = (here ? "" : directory) + entry;
-            if (entry == base) {
-                exact = path;
-                return false;
-            }
-            if (!caseVariant) caseVariant = path;
-            return true;
-        });
-    return exact ? exact : caseVariant;
-}
 
 enum class View { Text, Hex };
 
@@ -396,14 +365,10 @@ void runViewer(const std::string& title, ViewerState& view) {
 
 }  // namespace
 
-bool FileExists(const std::string& name) {
-    return findFile(name).has_value();
-}
-
 // The file's lines are found in one pass that holds only the block it looks at; what is
 // shown is read from the file as it is shown.
 void ViewTextFile(const std::string& name) {
-    std::optional<std::string> path = findFile(name);
+    std::optional<std::string> path = FindFile(name);
     if (!path) return;
     ViewerState view;
     // A file that is there but cannot be opened has no lines.

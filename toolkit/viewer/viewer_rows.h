@@ -13,13 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/console/console_colours.h"
+
 inline constexpr int WindowColumns = 76;
 inline constexpr int HexRowBytes = 16;
 
 // Cell attributes (foreground + 16 x background).
-inline constexpr uint8_t TextAttr = 7 + 16 * 0;         // light grey on black
-inline constexpr uint8_t PlaceholderAttr = 8 + 16 * 0;  // dark grey on black
-inline constexpr uint8_t MarkAttr = 0 + 16 * 14;        // black on yellow: the match found
+inline constexpr uint8_t TextAttr = LightGrey + 16 * Black;
+inline constexpr uint8_t PlaceholderAttr = DarkGrey + 16 * Black;
+inline constexpr uint8_t MarkAttr = Black + 16 * Yellow;  // the match found
 
 struct WindowRow {
     std::string text;            // WindowColumns bytes

@@ -3,14 +3,13 @@
 #include <cctype>
 
 #include "toolkit/console/console.h"
+#include "toolkit/console/console_colours.h"
 #include "toolkit/console/key_names.h"
 
 namespace {
 
 constexpr int PromptRow = 25;
 constexpr int PromptColumn = 4;
-constexpr int LightGrey = 7;
-constexpr int Blue = 1;
 const std::string PromptText = "Find: ";
 // The bottom row up to column 79; column 80 stays as it is, so nothing scrolls.
 const std::string BlankRow(79, ' ');

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "toolkit/console/console.h"
+#include "toolkit/console/console_colours.h"
 #include "toolkit/console/key_names.h"
 #include "toolkit/console/keys/pc_keys.h"
 #include "toolkit/console/line_editor.h"
@@ -12,8 +13,8 @@
 namespace {
 
 constexpr int LineBytes = 16;
-constexpr int SelectedColour = 14;
-constexpr int PlainColour = 7;
+constexpr int SelectedColour = Yellow;
+constexpr int PlainColour = LightGrey;
 constexpr int StatusRow = 24;
 constexpr int EntryRow = 25;
 constexpr int PrintZoneWidth = 14;

@@ -5,18 +5,18 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
-#include <set>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "toolkit/text/code_page_437.h"
+#include "tests/support/terminal_model.h"
+#include "toolkit/console/console_colours.h"
 
 namespace {
 
 constexpr int Rows = ConsoleMaxRows;
 constexpr int Columns = ConsoleMaxColumns;
-constexpr uint8_t LightGreyOnBlack = 7;
-constexpr uint8_t LightGreyOnBlue = 7 + 16 * 1;
+constexpr uint8_t LightGreyOnBlack = LightGrey + 16 * Black;
+constexpr uint8_t LightGreyOnBlue = LightGrey + 16 * Blue;
 
 ConsoleScreen blankScreen(int columns = Columns, int rows = Rows) {
     ConsoleScreen screen{};
@@ -38,239 +38,44 @@ void putText(ConsoleScreen& screen, int row, int col, const std::string& text, u
                                                                 attr};
 }
 
-struct TerminalCell {
-    std::string glyph = " ";
-    int fg = -1;  // terminal colour index, -1 the default colour
-    int bg = -1;
-};
+// Plays the renderer's bytes on the terminal; the test fails at bytes the renderer never
+// sends.
+void play(ModelTerminal& terminal, const std::string& bytes) {
+    EXPECT_TRUE(terminalPlay(terminal, bytes)) << "the terminal refused the bytes";
+}
 
-// A terminal with autowrap off and background colour erase that understands exactly what
-// the renderer may send: cursor moves (absolute, relative, carriage return, line feed,
-// backspace), colours, erasing, inserting and deleting characters and lines, cursor
-// visibility, synchronized output and UTF-8. It may be larger than the screen. Anything
-// else fails the test. On inserting or deleting lines it takes the cursor to column 1, as
-// xterm does, or leaves it where it is, as the Linux console does.
-struct MiniTerminal {
-    int width;
-    int height;
-    std::vector<std::vector<TerminalCell>> cells;
-    int row = 1;
-    int col = 1;
-    int curFg = -1;
-    int curBg = -1;
-    bool cursorShown = true;
-    bool synchronized = false;
-    bool lineEditHomes;
-    std::set<std::string> seen;  // the final bytes of the sequences and the controls met
+// Fails the test where the terminal does not show the screen.
+void expectShows(const ModelTerminal& terminal, const ConsoleScreen& screen) {
+    EXPECT_EQ(terminalDifference(terminal, screen), "");
+}
 
-    explicit MiniTerminal(int columns = Columns, int rows = Rows, bool homes = true)
-        : width(columns),
-          height(rows),
-          cells(static_cast<size_t>(rows), std::vector<TerminalCell>(static_cast<size_t>(columns))),
-          lineEditHomes(homes) {}
-
-    TerminalCell blank() const { return {" ", curFg, curBg}; }
-    TerminalCell& at(int r, int c) {
-        return cells[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)];
-    }
-
-    void eraseCells(int from, int to) {
-        for (int c = from; c <= std::min(to, width); ++c)
-            at(row, c) = blank();
-    }
-
-    void sgr(int code) {
-        if (code == 0) {
-            curFg = curBg = -1;
-        } else if (code >= 30 && code <= 37) {
-            curFg = code - 30;
-        } else if (code >= 90 && code <= 97) {
-            curFg = code - 90 + 8;
-        } else if (code >= 40 && code <= 47) {
-            curBg = code - 40;
-        } else if (code >= 100 && code <= 107) {
-            curBg = code - 100 + 8;
-        } else {
-            ADD_FAILURE() << "unexpected SGR " << code;
+// Writes over everything beyond the screen, as a terminal larger than the screen may show
+// anything there; none of it may come into the screen.
+void scribbleBeyond(ModelTerminal& terminal, const ConsoleScreen& screen) {
+    for (int r = 1; r <= terminal.rows; ++r) {
+        for (int c = 1; c <= terminal.columns; ++c) {
+            if (r > screen.rows || c > screen.columns) terminal.cells[r - 1][c - 1] = {U'#', 3, 5};
         }
     }
-
-    void mode(int number, bool set) {
-        if (number == 25)
-            cursorShown = set;
-        else if (number == 2026)
-            synchronized = set;
-        else
-            ADD_FAILURE() << "unexpected mode " << number;
-    }
-
-    void shiftRows(int n, bool down) {
-        auto first = cells.begin() + row - 1;
-        if (down)
-            std::rotate(first, cells.end() - n, cells.end());
-        else
-            std::rotate(first, first + n, cells.end());
-        auto blanked = down ? first : cells.end() - n;
-        std::fill(blanked, blanked + n,
-                  std::vector<TerminalCell>(static_cast<size_t>(width), blank()));
-        if (lineEditHomes) col = 1;
-    }
-
-    void shiftCells(int n, bool right) {
-        auto& line = cells[static_cast<size_t>(row - 1)];
-        auto first = line.begin() + col - 1;
-        if (right)
-            std::rotate(first, line.end() - n, line.end());
-        else
-            std::rotate(first, first + n, line.end());
-        auto blanked = right ? first : line.end() - n;
-        std::fill(blanked, blanked + n, blank());
-    }
-
-    void control(const std::string& params, char final) {
-        std::vector<int> numbers;
-        bool privateMode = !params.empty() && params[0] == '?';
-        std::string digits = privateMode ? params.substr(1) : params;
-        size_t start = 0;
-        while (start <= digits.size()) {
-            size_t end = digits.find(';', start);
-            if (end == std::string::npos) end = digits.size();
-            numbers.push_back(end == start ? 0 : std::stoi(digits.substr(start, end - start)));
-            start = end + 1;
-        }
-        seen.insert(std::string(1, final));
-        int n = std::max(numbers[0], 1);
-        if (privateMode && (final == 'h' || final == 'l')) {
-            mode(numbers[0], final == 'h');
-        } else if (final == 'H') {
-            row = std::min(n, height);
-            col = std::min(numbers.size() < 2 ? 1 : std::max(numbers[1], 1), width);
-        } else if (final == 'G') {
-            col = std::min(n, width);
-        } else if (final == 'd') {
-            row = std::min(n, height);
-        } else if (final == 'A' || final == 'B') {
-            row = std::clamp(row + (final == 'B' ? n : -n), 1, height);
-        } else if (final == 'C' || final == 'D') {
-            col = std::clamp(col + (final == 'C' ? n : -n), 1, width);
-        } else if (final == 'm') {
-            for (int code : numbers)
-                sgr(code);
-        } else if (final == 'J' && numbers[0] == 2) {
-            for (auto& line : cells)
-                std::fill(line.begin(), line.end(), blank());
-        } else if (final == 'K' && numbers[0] == 0) {
-            eraseCells(col, width);
-        } else if (final == 'X') {
-            eraseCells(col, col + n - 1);
-        } else if (final == 'P' || final == '@') {
-            shiftCells(std::min(n, width - col + 1), final == '@');
-        } else if (final == 'M' || final == 'L') {
-            shiftRows(std::min(n, height - row + 1), final == 'L');
-        } else {
-            ADD_FAILURE() << "unexpected sequence " << params << final;
-        }
-    }
-
-    void put(const std::string& text) {
-        at(row, col) = {text, curFg, curBg};
-        if (col < width) ++col;
-    }
-
-    void c0(uint8_t byte) {
-        if (byte == '\r') {
-            col = 1;
-            seen.insert("CR");
-        } else if (byte == '\n') {
-            seen.insert("LF");
-            if (row < height) {
-                ++row;
-                return;
-            }
-            std::rotate(cells.begin(), cells.begin() + 1, cells.end());
-            cells.back().assign(static_cast<size_t>(width), blank());
-        } else if (byte == '\b') {
-            col = std::max(col - 1, 1);
-            seen.insert("BS");
-        } else {
-            ADD_FAILURE() << "control byte " << int{byte} << " sent to the terminal";
-        }
-    }
-
-    void feed(const std::string& bytes) {
-        size_t i = 0;
-        while (i < bytes.size()) {
-            auto byte = static_cast<uint8_t>(bytes[i]);
-            if (byte == 0x1b) {
-                ASSERT_LT(i + 1, bytes.size());
-                ASSERT_EQ(bytes[i + 1], '[');
-                size_t end = i + 2;
-                while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e))
-                    ++end;
-                ASSERT_LT(end, bytes.size());
-                control(bytes.substr(i + 2, end - i - 2), bytes[end]);
-                i = end + 1;
-            } else if (byte < 0x20) {
-                c0(byte);
-                ++i;
-            } else {
-                size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-                put(bytes.substr(i, length));
-                i += length;
-            }
-        }
-    }
-
-    // Fails the test where the terminal does not show the screen. A blank shows only its
-    // background, so its foreground is not compared.
-    void expectShows(const ConsoleScreen& screen) {
-        for (int r = 1; r <= screen.rows; ++r) {
-            for (int c = 1; c <= screen.columns; ++c) {
-                const ConsoleCell& cell = screen.cells[r - 1][c - 1];
-                const TerminalCell& shown = at(r, c);
-                ASSERT_EQ(shown.glyph, cp437Glyph(cell.ch)) << r << "," << c;
-                ASSERT_EQ(shown.bg, terminalColourIndex(cell.attr / 16)) << r << "," << c;
-                if (shown.glyph != " ") {
-                    ASSERT_EQ(shown.fg, terminalColourIndex(cell.attr % 16)) << r << "," << c;
-                }
-            }
-        }
-        EXPECT_EQ(cursorShown, screen.cursorVisible);
-        if (screen.cursorVisible) {
-            EXPECT_EQ(row, screen.cursorRow);
-            EXPECT_EQ(col, screen.cursorCol);
-        }
-        EXPECT_FALSE(synchronized);
-    }
-
-    // Writes over everything beyond the screen, as a terminal larger than the screen may
-    // show anything there; none of it may come into the screen.
-    void scribbleBeyond(const ConsoleScreen& screen) {
-        for (int r = 1; r <= height; ++r) {
-            for (int c = 1; c <= width; ++c) {
-                if (r > screen.rows || c > screen.columns) at(r, c) = {"#", 3, 5};
-            }
-        }
-    }
-};
+}
 
 class ScreenRenderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         screen = blankScreen();
-        terminal.feed(screenRender(view, screen));
+        play(terminal, screenRender(view, screen));
     }
     // Renders the screen, plays the bytes on the terminal, checks it shows the screen and
     // returns the bytes.
     std::string render() {
         std::string frame = screenRender(view, screen);
-        terminal.feed(frame);
-        terminal.expectShows(screen);
+        play(terminal, frame);
+        expectShows(terminal, screen);
         return frame;
     }
     ScreenView view;
     ConsoleScreen screen;
-    MiniTerminal terminal;
+    ModelTerminal terminal;
 };
 
 TEST_F(ScreenRenderTest, UnchangedFrameSendsNothing) {
@@ -284,7 +89,7 @@ TEST_F(ScreenRenderTest, OneChangedCellIsOneMoveAndOneGlyph) {
 }
 
 TEST_F(ScreenRenderTest, OneChangedCellInNewColoursStaysSmall) {
-    screen.cells[24][79] = {0xDB, 14 + 16 * 1};  // yellow full block on blue, bottom right
+    screen.cells[24][79] = {0xDB, Yellow + 16 * Blue};  // a full block, bottom right
     std::string frame = render();
     EXPECT_EQ(frame, "\x1b[25;80H\x1b[93;44m\xe2\x96\x88\x1b[H");
     EXPECT_LT(frame.size(), 32u);
@@ -292,7 +97,7 @@ TEST_F(ScreenRenderTest, OneChangedCellInNewColoursStaysSmall) {
 
 TEST_F(ScreenRenderTest, NeighbouringCellsNeedNoMoveBetweenThem) {
     screen.cells[2][0] = {'o', LightGreyOnBlack};
-    screen.cells[2][1] = {'k', 4};
+    screen.cells[2][1] = {'k', Red};
     screen.cursorRow = 3;
     screen.cursorCol = 3;
     EXPECT_EQ(render(), "\n\no\x1b[31mk");  // two rows down from the top left
@@ -318,10 +123,10 @@ TEST_F(ScreenRenderTest, ColoursMapOntoTheTerminalsSixteen) {
     for (int colour = 0; colour < 16; ++colour) {
         int background = 15 - colour;
         screen.cells[2][4] = {'x', static_cast<uint8_t>(colour + 16 * background)};
-        terminal.feed(screenRender(view, screen));
-        const TerminalCell& shown = terminal.at(3, 5);
-        EXPECT_EQ(shown.fg, ansiIndex(foregroundCodes[colour])) << colour;
-        EXPECT_EQ(shown.bg, ansiIndex(foregroundCodes[background])) << colour;
+        play(terminal, screenRender(view, screen));
+        const TerminalCell& shown = terminal.cells[2][4];
+        EXPECT_EQ(shown.foreground, ansiIndex(foregroundCodes[colour])) << colour;
+        EXPECT_EQ(shown.background, ansiIndex(foregroundCodes[background])) << colour;
     }
 }
 
@@ -334,7 +139,7 @@ TEST_F(ScreenRenderTest, FullRepaintDrawsEveryCellInOneSynchronizedFrame) {
     screen.cursorRow = 25;
     screen.cursorCol = 80;
     screenViewForget(view);
-    terminal.feed("garbage left by someone else");
+    play(terminal, "garbage left by someone else");
     std::string frame = render();
     EXPECT_EQ(frame.rfind("\x1b[?2026h", 0), 0u);
     EXPECT_NE(frame.find("\x1b[2J"), std::string::npos);
@@ -347,7 +152,7 @@ TEST_F(ScreenRenderTest, FullRepaintClearsInTheCommonBlankAndDrawsTheRest) {
         for (auto& cell : row)
             cell = {' ', LightGreyOnBlue};
     }
-    putText(screen, 1, 1, "Menu", 15 + 16 * 1);
+    putText(screen, 1, 1, "Menu", White + 16 * Blue);
     screenViewForget(view);
     EXPECT_EQ(render(),
               "\x1b[?2026h\x1b[?25l\x1b[0;37;44m\x1b[2J\x1b[H\x1b[97mMenu\r\x1b[?25h"
@@ -482,7 +287,7 @@ TEST_F(ScreenRenderTest, ViewerKeysSendLittle) {
 // bytes among them. A new page switches to dark grey once for all its dots, not there and
 // back for each.
 TEST_F(ScreenRenderTest, ScatteredCellsOfAnotherColourShareOneSwitch) {
-    constexpr uint8_t DarkGreyOnBlack = 8;
+    constexpr uint8_t DarkGreyOnBlack = DarkGrey + 16 * Black;
     std::mt19937 random(16);
     for (int page = 1; page <= 2; ++page) {
         for (int row = 2; row <= 24; ++row) {
@@ -504,7 +309,7 @@ TEST_F(ScreenRenderTest, ScatteredCellsOfAnotherColourShareOneSwitch) {
 
 // ---- Frames of random changes --------------------------------------------------------------
 
-const uint8_t Palette[] = {LightGreyOnBlack, LightGreyOnBlue, 15 + 16 * 4, 14 + 16 * 1};
+const uint8_t Palette[] = {LightGreyOnBlack, LightGreyOnBlue, White + 16 * Red, Yellow + 16 * Blue};
 
 ConsoleCell randomCell(std::mt19937& random) {
     const uint8_t glyphs[] = {' ', ' ', ' ', 'a', 'b', 'x', 0, 0xDB, 0xB0, '1'};
@@ -614,7 +419,10 @@ TEST_P(RandomReplayTest, TerminalAlwaysShowsTheScreen) {
     ConsoleScreen screen = blankScreen(size.screenColumns, size.screenRows);
     for (int row = 1; row <= screen.rows; ++row)
         randomRow(screen.cells[row - 1], screen.columns, random);
-    MiniTerminal terminal(size.terminalColumns, size.terminalRows, size.lineEditHomes);
+    ModelTerminal terminal;
+    terminal.columns = size.terminalColumns;
+    terminal.rows = size.terminalRows;
+    terminal.lineEditHomes = size.lineEditHomes;
     ScreenView view;
     for (int frame = 0; frame < 1500; ++frame) {
         for (int changes = randomBetween(random, 1, 3); changes > 0; --changes)
@@ -624,16 +432,19 @@ TEST_P(RandomReplayTest, TerminalAlwaysShowsTheScreen) {
         screen.cursorVisible = random() % 4 != 0;
         if (frame % 200 == 199) {
             screenViewForget(view);
-            terminal.feed("garbage left by someone else");
+            play(terminal, "garbage left by someone else");
         }
-        terminal.feed(screenRender(view, screen));
-        terminal.expectShows(screen);
+        play(terminal, screenRender(view, screen));
+        expectShows(terminal, screen);
         if (HasFailure()) FAIL() << "frame " << frame;
-        terminal.scribbleBeyond(screen);
+        scribbleBeyond(terminal, screen);
     }
     // The frames called on every way the renderer has.
-    for (const char* kind : {"M", "L", "P", "@", "X", "K", "CR", "LF", "BS"})
-        EXPECT_TRUE(terminal.seen.count(kind)) << kind;
+    const std::pair<const char*, char> kinds[] = {{"M", 'M'},   {"L", 'L'},   {"P", 'P'},
+                                                  {"@", '@'},   {"X", 'X'},   {"K", 'K'},
+                                                  {"CR", '\r'}, {"LF", '\n'}, {"BS", '\b'}};
+    for (auto [kind, byte] : kinds)
+        EXPECT_TRUE(terminal.played[static_cast<size_t>(byte)]) << kind;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RandomReplayTest,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "toolkit/console/console.h"
+#include "toolkit/console/console_colours.h"
 #include "toolkit/console/keys/pc_keys.h"
 #include "toolkit/console/keys/win32_keys.h"
 #include "toolkit/console/system_console.h"
@@ -22,7 +23,7 @@ constexpr DWORD ConsoleInputMode = ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT 
                                    ENABLE_EXTENDED_FLAGS;  // no quick edit, no line editing
 constexpr DWORD InputBatch = 64;
 constexpr DWORD ShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
-constexpr WORD LightGreyOnBlack = 7;
+constexpr WORD LightGreyOnBlack = LightGrey + 16 * Black;
 constexpr int BeepHz = 1000;
 constexpr int BeepMs = 250;
 

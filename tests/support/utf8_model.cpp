@@ -1,4 +1,4 @@
-#include "fuzz/console/utf8_model.h"
+#include "tests/support/utf8_model.h"
 
 #include <cstdint>
 

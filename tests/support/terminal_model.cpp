@@ -1,10 +1,12 @@
-#include "fuzz/console/terminal_model.h"
+#include "tests/support/terminal_model.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
-#include "fuzz/console/utf8_model.h"
+#include "tests/support/utf8_model.h"
 #include "toolkit/text/code_page_437.h"
 
 namespace {
@@ -34,11 +36,11 @@ int clamp(int value, int last) {
     return std::max(1, std::min(value, last));
 }
 
-// The console colour number of an ANSI colour index (ANSI 1 red, 4 blue; console 4 red,
-// 1 blue).
-int consoleColour(int ansi) {
+// The terminal colour index of a console colour number (console 1 blue, 4 red; ANSI 1 red,
+// 4 blue).
+int terminalIndex(int colour) {
     static constexpr int low[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return (ansi & 8) | low[ansi & 7];
+    return (colour & 8) | low[colour & 7];
 }
 
 // Select graphic rendition: 0 resets, 30-37 and 90-97 set the foreground, 40-47 and
@@ -48,9 +50,9 @@ bool setRendition(ModelTerminal& terminal, const std::vector<int>& numbers) {
         if (n == 0) {
             terminal.foreground = terminal.background = -1;
         } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
-            terminal.foreground = consoleColour(n >= 90 ? n - 90 + 8 : n - 30);
+            terminal.foreground = n >= 90 ? n - 90 + 8 : n - 30;
         } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
-            terminal.background = consoleColour(n >= 100 ? n - 100 + 8 : n - 40);
+            terminal.background = n >= 100 ? n - 100 + 8 : n - 40;
         } else {
             return false;
         }
@@ -115,6 +117,7 @@ std::vector<int> parameterNumbers(const std::string& parameters) {
 bool playPrivateMode(ModelTerminal& terminal, const std::string& parameters, char final) {
     if (final != 'h' && final != 'l') return false;
     if (parameters == "25") terminal.cursorShown = final == 'h';
+    if (parameters == "2026") terminal.synchronized = final == 'h';
     return parameters == "25" || parameters == "2026";
 }
 
@@ -191,7 +194,9 @@ size_t playSequence(ModelTerminal& terminal, const std::string& bytes, size_t po
     const std::string parameters = bytes.substr(first, end - first);
     const bool played = privateMode ? playPrivateMode(terminal, parameters, bytes[end])
                                     : playControl(terminal, parameters, bytes[end]);
-    return played ? end + 1 - pos : 0;
+    if (!played) return 0;
+    terminal.played.set(static_cast<uint8_t>(bytes[end]));
+    return end + 1 - pos;
 }
 
 void lineFeed(ModelTerminal& terminal) {
@@ -224,11 +229,44 @@ bool isBlank(ConsoleCell cell) {
 }
 
 bool cellShows(const TerminalCell& shown, ConsoleCell wanted) {
-    const int foreground = wanted.attr % 16;
-    const int background = wanted.attr / 16;
+    const int foreground = terminalIndex(wanted.attr % 16);
+    const int background = terminalIndex(wanted.attr / 16);
     if (isBlank(wanted)) return shown.glyph == U' ' && shown.background == background;
     return shown.glyph == glyphCodePoint(wanted.ch) && shown.foreground == foreground &&
            shown.background == background;
+}
+
+std::string cellText(char32_t glyph, int foreground, int background) {
+    char codePoint[16];
+    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(glyph));
+    return codePoint +
+           (" in colours " + std::to_string(foreground) + " on " + std::to_string(background));
+}
+
+std::string cellDifference(const ModelTerminal& terminal, const ConsoleScreen& screen) {
+    for (int row = 0; row < screen.rows; ++row) {
+        for (int col = 0; col < screen.columns; ++col) {
+            const TerminalCell& shown = terminal.cells[row][col];
+            const ConsoleCell wanted = screen.cells[row][col];
+            if (cellShows(shown, wanted)) continue;
+            return "row " + std::to_string(row + 1) + ", column " + std::to_string(col + 1) +
+                   " shows " + cellText(shown.glyph, shown.foreground, shown.background) + " for " +
+                   cellText(glyphCodePoint(wanted.ch), terminalIndex(wanted.attr % 16),
+                            terminalIndex(wanted.attr / 16));
+        }
+    }
+    return "";
+}
+
+std::string cursorDifference(const ModelTerminal& terminal, const ConsoleScreen& screen) {
+    if (terminal.cursorShown != static_cast<int>(screen.cursorVisible))
+        return screen.cursorVisible ? "the cursor is not shown" : "the cursor is shown";
+    if (!screen.cursorVisible ||
+        (terminal.row == screen.cursorRow && terminal.col == screen.cursorCol))
+        return "";
+    return "the cursor is at row " + std::to_string(terminal.row) + ", column " +
+           std::to_string(terminal.col) + ", not row " + std::to_string(screen.cursorRow) +
+           ", column " + std::to_string(screen.cursorCol);
 }
 
 }  // namespace
@@ -256,6 +294,7 @@ bool terminalPlay(ModelTerminal& terminal, const std::string& bytes) {
             if (byte == '\r') terminal.col = 1;
             if (byte == '\n') lineFeed(terminal);
             if (byte == '\b') terminal.col = std::max(terminal.col - 1, 1);
+            terminal.played.set(static_cast<uint8_t>(byte));
             ++pos;
         } else if (!playGlyph(terminal, bytes, pos)) {
             return false;
@@ -264,22 +303,22 @@ bool terminalPlay(ModelTerminal& terminal, const std::string& bytes) {
     return true;
 }
 
+std::string terminalDifference(const ModelTerminal& terminal, const ConsoleScreen& screen) {
+    if (terminal.synchronized) return "a synchronized update is left open";
+    const std::string cells = cellDifference(terminal, screen);
+    return cells.empty() ? cursorDifference(terminal, screen) : cells;
+}
+
 bool terminalShows(const ModelTerminal& terminal, const ConsoleScreen& screen) {
-    for (int row = 0; row < screen.rows; ++row) {
-        for (int col = 0; col < screen.columns; ++col) {
-            if (!cellShows(terminal.cells[row][col], screen.cells[row][col])) return false;
-        }
-    }
-    if (terminal.cursorShown != static_cast<int>(screen.cursorVisible)) return false;
-    return !screen.cursorVisible ||
-           (terminal.row == screen.cursorRow && terminal.col == screen.cursorCol);
+    return terminalDifference(terminal, screen).empty();
 }
 
 void terminalCopyScreen(ModelTerminal& terminal, const ConsoleScreen& screen) {
     for (int row = 0; row < screen.rows; ++row) {
         for (int col = 0; col < screen.columns; ++col) {
             const ConsoleCell cell = screen.cells[row][col];
-            terminal.cells[row][col] = {glyphCodePoint(cell.ch), cell.attr % 16, cell.attr / 16};
+            terminal.cells[row][col] = {glyphCodePoint(cell.ch), terminalIndex(cell.attr % 16),
+                                        terminalIndex(cell.attr / 16)};
         }
     }
 }
