@@ -15,14 +15,6 @@
 // is no link). Returns an empty text when file is an ordinary file or nothing is there yet,
 // else the reason the save is refused, in the system's words.
 std::string FollowSaveFile(const std::string& named, std::string& file);
-// Opens file, an ordinary file or nothing yet (as FollowSaveFile leaves it), for adding to
-// its end: made when missing, never cut short, so a second capture goes on after the first.
-// size gets what it held. NoFile, with the reason in the system's words, when it cannot be,
-// or when something other than an ordinary file took the name meanwhile.
-FileHandle OpenFileForAdding(const std::string& file, int64_t& size, std::string& reason);
-// The size of a file opened by OpenFileForAdding as it is now: after a write that failed
-// halfway (a full disk), how much of it reached the file. -1 when the system cannot say.
-int64_t FileSizeNow(FileHandle file);
 
 // Windows back end alone: where a symbolic link or junction at link leads, from its reparse data
 // (the bytes FSCTL_GET_REPARSE_POINT gives): a relative link's target is taken from the link's

@@ -44,26 +44,3 @@ std::string FollowSaveFile(const std::string& named, std::string& file) {
         if (error) return std::strerror(error.value());
     }
 }
-
-// O_NONBLOCK keeps a FIFO put at the name meanwhile from holding the open until a reader
-// comes; it is refused right after.
-FileHandle OpenFileForAdding(const std::string& file, int64_t& size, std::string& reason) {
-    int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return NoFile;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        reason = "Not a regular file";
-        close(fd);
-        return NoFile;
-    }
-    size = info.st_size;
-    return fd;
-}
-
-int64_t FileSizeNow(FileHandle file) {
-    struct stat info {};
-    return fstat(static_cast<int>(file), &info) == 0 ? info.st_size : -1;
-}

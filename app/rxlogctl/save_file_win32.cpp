@@ -137,27 +137,3 @@ std::wstring ReparseTarget(const std::wstring& link, const std::string& data) {
 std::string FollowSaveFile(const std::string& named, std::string& file) {
     return followFrom(named, file, 0);
 }
-
-// FILE_APPEND_DATA alone: every write goes to the end of the file, wherever it is by then.
-FileHandle OpenFileForAdding(const std::string& file, int64_t& size, std::string& reason) {
-    HANDLE handle = CreateFileW(SystemFileName(file).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        reason = FileErrorText(static_cast<int>(GetLastError()));
-        return NoFile;
-    }
-    LARGE_INTEGER held{};
-    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
-    if (!disk || !GetFileSizeEx(handle, &held)) {
-        reason = disk ? FileErrorText(static_cast<int>(GetLastError())) : "Not a regular file.";
-        CloseHandle(handle);
-        return NoFile;
-    }
-    size = held.QuadPart;
-    return reinterpret_cast<FileHandle>(handle);
-}
-
-int64_t FileSizeNow(FileHandle file) {
-    LARGE_INTEGER size{};
-    return GetFileSizeEx(reinterpret_cast<HANDLE>(file), &size) ? size.QuadPart : -1;
-}

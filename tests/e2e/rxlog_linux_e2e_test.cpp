@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/e2e/rxlog_fixture.h"
+#include "tests/support/line_read_wait.h"
 
 namespace {
 
@@ -74,19 +75,6 @@ TEST_F(RxlogTest, FailedOpenClosesTheLibraryAndLogsWhatItLookedFor) {
     EXPECT_NE(log.find("5680"), std::string::npos) << log;
 }
 
-// Waits until the line's input queue is empty (the emulator has read all that was sent), and a
-// little longer for the emulator to take it in.
-void waitUntilRead(const char* line) {
-    int reader = open(line, O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    int waiting = 0;
-    for (int i = 0; i < 400 && ioctl(reader, FIONREAD, &waiting) == 0 && waiting > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    close(reader);
-    EXPECT_EQ(waiting, 0) << "the emulator did not read the line";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
-
 // The board captures its line while the tool waits at its menu: nobody presses a key while
 // the bytes come, and the writer is never held up.
 TEST_F(RxlogTest, IdleMenuCapturesAPseudoTerminalLineAtItsPace) {
@@ -107,7 +95,7 @@ TEST_F(RxlogTest, IdleMenuCapturesAPseudoTerminalLineAtItsPace) {
     auto start = Clock::now();
     EXPECT_TRUE(sendAtLinePace(master, bytes)) << "the writer was held up";
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3500)) << "30000 bytes take 2.6 s";
-    waitUntilRead(ptsname(master));
+    waitUntilLineRead(ptsname(master));
 
     session->sendText("s");
     ASSERT_TRUE(session->waitForLine(6, " <R> WrCnt -> RdCnt.......: 1/30000")) << session->text();

@@ -84,6 +84,14 @@ FileHandle OpenFileItselfForReading(const std::string& name);
 bool NoFileOfItsOwnError(int error);
 // Whether the open file is an ordinary file: no directory, device, FIFO or socket.
 bool IsOrdinaryFile(FileHandle file);
+// Opens file, an ordinary file or nothing yet, for adding to its end: made when missing, never
+// cut short, so a second capture goes on after the first. size gets what it held. NoFile,
+// with the reason in the system's words, when it cannot be, or when something other than an
+// ordinary file is at the name.
+FileHandle OpenFileForAdding(const std::string& file, int64_t& size, std::string& reason);
+// The size of a file opened by OpenFileForAdding as it is now: after a write that failed
+// halfway (a full disk), how much of it reached the file. -1 when the system cannot say.
+int64_t FileSizeNow(FileHandle file);
 // A new, empty file of our own, for writing: made only when nothing is at the name, not even
 // a link, and never through a link. When rightsOf names an ordinary file (never one behind a
 // link), the new file is created with that file's permission bits, never wider even for a

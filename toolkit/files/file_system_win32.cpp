@@ -197,6 +197,24 @@ bool IsOrdinaryFile(FileHandle file) {
     return GetFileType(handleOf(file)) == FILE_TYPE_DISK;
 }
 
+// FILE_APPEND_DATA alone: every write goes to the end of the file, wherever it is by then.
+FileHandle OpenFileForAdding(const std::string& file, int64_t& size, std::string& reason) {
+    FileHandle added = openFile(file, FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS);
+    LARGE_INTEGER held{};
+    if (added != NoFile && GetFileSizeEx(handleOf(added), &held)) {
+        size = held.QuadPart;
+        return added;
+    }
+    reason = FileErrorText(LastFileError());
+    if (added != NoFile) CloseFile(added);
+    return NoFile;
+}
+
+int64_t FileSizeNow(FileHandle file) {
+    LARGE_INTEGER size{};
+    return GetFileSizeEx(handleOf(file), &size) ? size.QuadPart : -1;
+}
+
 // CREATE_NEW refuses any name that exists, a symbolic link or junction included, and so
 // never writes through one. The new file takes its rights from the folder, as Windows gives
 // every new file.

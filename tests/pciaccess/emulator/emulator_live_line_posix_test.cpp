@@ -17,6 +17,7 @@
 #include "tests/pciaccess/emulator/emulator_fixture.h"
 #include "tests/pciaccess/test_files.h"
 #include "tests/pciaccess/test_platform.h"
+#include "tests/support/line_read_wait.h"
 
 namespace {
 
@@ -57,18 +58,7 @@ class LiveLineTest : public EmulatorTest {
         return true;
     }
 
-    // Waits until the emulator's listener has read all that was sent (the line's input queue
-    // is empty), and a little longer for it to queue what it read.
-    void waitUntilHeard() {
-        int line = ::open(ptsname(master), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(line, 0);
-        int waiting = 0;
-        for (int i = 0; i < 400 && ioctl(line, FIONREAD, &waiting) == 0 && waiting > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        close(line);
-        EXPECT_EQ(waiting, 0) << "the listener did not read the line";
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    void waitUntilHeard() { waitUntilLineRead(ptsname(master)); }
 
     // What the tool's save does: copy, counter word, 8192 log bytes, mode back.
     uint16_t readOut(std::string& log) {
